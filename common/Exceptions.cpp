@@ -1,0 +1,17 @@
+#include "common/Exceptions.h"
+
+#include <cstring>
+
+namespace {
+std::string SystemErrorText(int errnum) {
+    return std::strerror(errnum);
+}
+}  // namespace
+
+void RaiseFileOpenError(const std::string& fileName, int errnum) {
+    throw EFOpenError("Unable to open file \"" + fileName + "\": " + SystemErrorText(errnum));
+}
+
+void RaiseFileCreateError(const std::string& fileName, int errnum) {
+    throw EFCreateError("Unable to create file \"" + fileName + "\": " + SystemErrorText(errnum));
+}

@@ -1,0 +1,71 @@
+#pragma once
+// One connection to a Firebird database through the client library, which is
+// loaded at run time. Owns the attachment and at most one open transaction.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+class TZQuery;
+
+namespace vesk::db {
+class Attachment;  // the client-library handles, hidden from callers
+}
+
+class TZConnection {
+public:
+    TZConnection();
+    ~TZConnection();  // rolls back an open transaction and detaches, quietly
+    TZConnection(const TZConnection&) = delete;
+    TZConnection& operator=(const TZConnection&) = delete;
+
+    // Only "firebird" is known; any other protocol fails on Connect().
+    void SetProtocol(std::string value);
+    void SetUser(std::string value);
+    void SetPassword(std::string value);
+    // The connect string, passed unchanged: "host:path" goes to that server,
+    // a path without host to the embedded engine.
+    void SetDatabase(std::string value);
+    // The connection character set; "UTF8" unless set.
+    void SetClientCodepage(std::string value);
+    // The client library to load; empty (the default) tries libfbclient.so.2,
+    // then libfbclient.so.
+    void SetLibraryLocation(std::string value);
+
+    const std::string& Protocol() const;
+    const std::string& User() const;
+    const std::string& Database() const;
+    const std::string& ClientCodepage() const;
+    const std::string& LibraryLocation() const;
+
+    // Connected := true: loads the library and attaches (SQL dialect 3).
+    // Raises EZDatabaseError when it cannot.
+    void Connect();
+    // Rolls back an open transaction and detaches; does nothing when closed.
+    void Disconnect();
+    bool Connected() const;
+
+    // True while a transaction started by StartTransaction is open.
+    // Raises EZDatabaseError "Connection is not opened yet" when not connected.
+    bool InTransaction() const;
+    // A snapshot transaction that waits on locks (as isql uses).
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+
+    // Hands the text to the server outside any query; nothing is read back.
+    // "DROP DATABASE" drops the connected database and closes the connection.
+    void ExecuteDirect(std::string_view sql);
+
+    // For TZQuery: the attachment behind this connection.
+    vesk::db::Attachment& Handle();
+
+private:
+    std::string protocol_;
+    std::string user_;
+    std::string password_;
+    std::string database_;
+    std::string clientCodepage_ = "UTF8";
+    std::string libraryLocation_;
+    std::unique_ptr<vesk::db::Attachment> attachment_;
+};

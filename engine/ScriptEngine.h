@@ -1,0 +1,107 @@
+#pragma once
+// TIBScriptEngine runs one SQL script on one database connection: it loads the
+// text, splits it into statements and conditional directives, and executes the
+// statements inside transactions it manages, reporting through three events.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/TextStream.h"
+
+class TZConnection;
+class TZQuery;
+class TIBScriptEngine;
+
+// A position in the script text.
+struct TStreamPoint {
+    int32_t Line = 1;
+    int32_t Pos = 0;
+    int64_t Offset = 0;
+};
+
+// One conditional directive ("{$IFEXISTS " / "{$IFNOTEXISTS ").
+class TIBScriptDirective {
+public:
+    std::string FText;        // the directive's query
+    int32_t FIndex = 0;       // position in the engine's directive list
+    int32_t FLine = 0;        // script line of the opening brace
+    bool FNegate = false;     // true for "{$IFNOTEXISTS "
+    bool FEvaluated = false;  // the query has run successfully in this run
+    bool FResult = false;     // true selects the statements before "{$ELSE}"
+
+    // Runs the query on the given query object and records the answer.
+    void Evaluate(TZQuery& query);
+};
+
+// One parsed statement.
+class TIBScriptStatement {
+public:
+    std::string FSQL;                          // the text as the parser assembled it
+    int32_t FLine = 0;                         // line on which the statement was completed
+    TIBScriptDirective* FDirective = nullptr;  // innermost open directive, not owned
+    bool FInElse = false;                      // lies after that directive's "{$ELSE}"
+
+    // Carries the statement out; raises on failure.
+    void Execute(TZQuery& query, TIBScriptEngine& engine);
+};
+
+using TOnIBScriptEngineError =
+    std::function<void(TIBScriptEngine& Sender, int32_t StatementNo, int32_t Line, const std::string& Statement,
+                       int32_t SQLCode, const std::string& Msg, bool& doRollBack, bool& Stop)>;
+using TOnIBScriptStatementExecute =
+    std::function<void(TIBScriptEngine& Sender, int32_t Line, int32_t StatementNo, TIBScriptStatement& Stmt)>;
+using TOnIBScriptStatementResult = std::function<void(TIBScriptEngine& Sender, const std::string& Value)>;
+
+class TIBScriptEngine {
+public:
+    TIBScriptEngine();
+    ~TIBScriptEngine();
+    TIBScriptEngine(const TIBScriptEngine&) = delete;
+    TIBScriptEngine& operator=(const TIBScriptEngine&) = delete;
+
+    // The loaded text.
+    const TTextStream& Script() const { return FScript; }
+    TZConnection* Database() const { return FDatabase; }
+    void SetDatabase(TZConnection* database) { FDatabase = database; }
+
+    // Events; an empty function is an unassigned event.
+    TOnIBScriptStatementExecute AfterStatementExecute;
+    TOnIBScriptStatementResult OnStatementResult;
+    TOnIBScriptEngineError OnExecuteError;
+
+    // Empties the statement list, then the directive list.
+    void Clear();
+    // Binds the query to Database, clears, parses the loaded text and runs it.
+    void ExecuteScript();
+    // Reads a script file into Script without parsing it. Raises EFOpenError.
+    void LoadFromFile(const std::string& fileName);
+
+    // The statements and directives of the last parse.
+    const std::vector<std::unique_ptr<TIBScriptStatement>>& Statements() const { return FStatements; }
+    const std::vector<std::unique_ptr<TIBScriptDirective>>& Directives() const { return FDirectives; }
+
+    // "at line <Line>, pos <Pos>"
+    static std::string PositionText(const TStreamPoint& point);
+
+    // Fills the statement and directive lists from the loaded text; raises
+    // Exception for a malformed script. Called by ExecuteScript; public so
+    // that the parse can be checked without a database.
+    void ParseScript();
+
+    // Replaces the loaded text (what LoadFromFile stores).
+    void SetScriptText(std::string text) { FScript.SetText(std::move(text)); }
+
+    TZQuery& Query() { return *FQuery; }
+
+private:
+    friend class TScriptParser;
+
+    TZConnection* FDatabase = nullptr;
+    std::unique_ptr<TZQuery> FQuery;
+    TTextStream FScript;
+    std::vector<std::unique_ptr<TIBScriptDirective>> FDirectives;
+    std::vector<std::unique_ptr<TIBScriptStatement>> FStatements;
+};

@@ -1,0 +1,3 @@
+#include "runner/RunMain.h"
+
+int RunMain(int, char**) { return 1; }

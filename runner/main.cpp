@@ -1,0 +1,3 @@
+#include "runner/RunMain.h"
+
+int main(int argc, char** argv) { return RunMain(argc, argv); }
