@@ -1,0 +1,4 @@
+// Placeholder until running scripts is built.
+#include "runner/RunScript.h"
+
+void RunScript() {}
