@@ -4,7 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-bash scripts/firebird-server.sh start
-trap 'bash scripts/firebird-server.sh stop' EXIT
+# Stop the server afterwards only when this run started it.
+if ! (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null; then
+  bash scripts/firebird-server.sh start
+  trap 'bash scripts/firebird-server.sh stop' EXIT
+fi
 cd build
 ctest --output-on-failure -j2
