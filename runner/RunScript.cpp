@@ -1,4 +1,10 @@
-// Placeholder until running scripts is built.
 #include "runner/RunScript.h"
 
-void RunScript() {}
+#include "runner/LogWriter.h"
+#include "runner/Settings.h"
+
+// Until scripts can be run the program must not report success.
+void RunScript() {
+    WriteLog("Running scripts is not built yet", kColourError);
+    Settings().WasError = true;
+}
