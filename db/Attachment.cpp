@@ -82,31 +82,41 @@ void Attachment::rollback() {
     rollbackTransaction(status_, transaction_);
 }
 
-Firebird::ITransaction* Attachment::executeImmediate(Firebird::ITransaction* transaction,
-                                                     std::string_view serverText) {
+Attachment::Immediate Attachment::executeImmediate(Firebird::ITransaction* transaction,
+                                                   std::string_view serverText) {
     Firebird::ITransaction* left = attachment_->execute(&status_, transaction, static_cast<unsigned>(serverText.size()),
                                                         serverText.data(), 3, nullptr, nullptr, nullptr, nullptr);
+    if (status_.failedWith(isc_dsql_sqlda_err)) {
+        status_.clear();
+        return Immediate::NeedsPrepare;
+    }
     status_.check();
-    return left;
+    // A COMMIT or ROLLBACK run by the server uses the transaction up.
+    return left == nullptr ? Immediate::TransactionEnded : Immediate::Done;
 }
 
-void Attachment::executeInConnection(std::string_view serverText) {
+bool Attachment::executeInConnection(std::string_view serverText) {
     if (transaction_) {
         Firebird::ITransaction* passed = transaction_.get();
-        if (executeImmediate(passed, serverText) == nullptr) transactionEndedByServer(passed);
-        return;
+        const Immediate outcome = executeImmediate(passed, serverText);
+        if (outcome == Immediate::TransactionEnded) transactionEndedByServer(passed);
+        return outcome != Immediate::NeedsPrepare;
     }
     TransactionHandle own = vesk::db::startTransaction(status_, attachment_.get());
+    Immediate outcome;
     try {
-        if (executeImmediate(own.get(), serverText) == nullptr) {
-            own.consumed();
-            return;
-        }
+        outcome = executeImmediate(own.get(), serverText);
     } catch (...) {
         rollbackQuietly(status_, own);
         throw;
     }
-    commitTransaction(status_, own);
+    if (outcome == Immediate::TransactionEnded)
+        own.consumed();
+    else if (outcome == Immediate::Done)
+        commitTransaction(status_, own);
+    else
+        rollbackQuietly(status_, own);
+    return outcome != Immediate::NeedsPrepare;
 }
 
 void Attachment::transactionEndedByServer(Firebird::ITransaction* transaction) {

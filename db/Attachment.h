@@ -49,13 +49,11 @@ public:
     void commit();
     void rollback();
 
-    // Runs a text without preparing it, in `transaction`: one round trip.
-    // Returns what the server leaves of the transaction (null after a COMMIT
-    // or ROLLBACK it ran); the caller's handle must follow.
-    Firebird::ITransaction* executeImmediate(Firebird::ITransaction* transaction, std::string_view serverText);
     // Runs a text in the connection's transaction, or in one of its own that
-    // is committed right after when none is open.
-    void executeInConnection(std::string_view serverText);
+    // is committed right after when none is open, without preparing it: one
+    // round trip. False, with nothing run, for a text that yields a result
+    // set: that must be prepared.
+    bool executeInConnection(std::string_view serverText);
     // The connection's transaction was ended by the server (a COMMIT run as SQL).
     void transactionEndedByServer(Firebird::ITransaction* transaction);
 
@@ -66,6 +64,8 @@ public:
     void withdraw(Statement* statement);
 
 private:
+    enum class Immediate { Done, TransactionEnded, NeedsPrepare };
+    Immediate executeImmediate(Firebird::ITransaction* transaction, std::string_view serverText);
     void endCursors(Firebird::ITransaction* transaction, bool stillAlive);
     void releaseStatements() noexcept;
 

@@ -53,7 +53,23 @@ std::string uniqueName(const std::string& name, const std::vector<std::unique_pt
 
 Statement::Statement(Attachment& attachment, const std::string& serverText) : attachment_(&attachment) {
     Status& status = attachment.status();
-    statement_.reset(attachment.get()->prepare(&status, attachment.transaction(),
+    // Preparing needs a transaction; outside the connection's, the statement
+    // opens its own and uses it for its first run too.
+    if (!attachment.inTransaction()) ownTransaction_ = startTransaction(status, attachment.get());
+    try {
+        prepare(serverText);
+    } catch (...) {
+        rollbackQuietly(status, ownTransaction_);
+        throw;
+    }
+    attachment.enroll(this);
+}
+
+void Statement::prepare(const std::string& serverText) {
+    Attachment& attachment = *attachment_;
+    Status& status = attachment.status();
+    Firebird::ITransaction* transaction = attachment.inTransaction() ? attachment.transaction() : ownTransaction_.get();
+    statement_.reset(attachment.get()->prepare(&status, transaction,
                                                static_cast<unsigned>(serverText.size()), serverText.c_str(), 3,
                                                Firebird::IStatement::PREPARE_PREFETCH_METADATA));
     status.check();
@@ -75,7 +91,6 @@ Statement::Statement(Attachment& attachment, const std::string& serverText) : at
         name = attachment.converter().toUtf8(name);
         fields_.push_back(std::make_unique<Field>(*this, uniqueName(name, fields_), layout));
     }
-    attachment.enroll(this);
 }
 
 Statement::~Statement() { attachmentEnding(); }
@@ -93,7 +108,11 @@ TField& Statement::field(int index) {
 
 Firebird::ITransaction* Statement::transactionForRun() {
     Attachment& att = attachment();
-    if (att.inTransaction()) return att.transaction();
+    if (att.inTransaction()) {
+        finishOwnTransaction(true);
+        return att.transaction();
+    }
+    if (ownTransaction_) return ownTransaction_.get();
     // Outside the connection's transaction a run commits on its own.
     ownTransaction_ = startTransaction(att.status(), att.get());
     return ownTransaction_.get();

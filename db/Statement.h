@@ -58,6 +58,7 @@ public:
     Firebird::ITransaction* rowTransaction() const { return rowTransaction_; }
 
 private:
+    void prepare(const std::string& serverText);
     Firebird::ITransaction* transactionForRun();
     void finishOwnTransaction(bool success);
     std::vector<unsigned char> buildInput(const Inputs& inputs, Firebird::ITransaction* transaction,

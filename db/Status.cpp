@@ -17,6 +17,17 @@ void Status::raise() {
     throw EZDatabaseError(message);
 }
 
+bool Status::failedWith(intptr_t code) const {
+    if (!failed()) return false;
+    const intptr_t* v = wrapper_.getErrors();
+    while (*v != isc_arg_end) {
+        const intptr_t kind = v[0];
+        if (kind == isc_arg_gds && v[1] == code) return true;
+        v += kind == isc_arg_cstring ? 3 : 2;
+    }
+    return false;
+}
+
 std::string formatStatus(const ClientLibrary& library, const intptr_t* vector) {
     std::string text;
     const ISC_STATUS* cursor = vector;

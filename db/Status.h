@@ -27,6 +27,8 @@ public:
         if (failed()) raise();
     }
     [[noreturn]] void raise();
+    // Whether the failure of the last call carries this error code.
+    bool failedWith(intptr_t code) const;
     // Forgets a failure that is deliberately ignored (quiet clean-up).
     void clear() { wrapper_.clearException(); }
 

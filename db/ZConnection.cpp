@@ -3,6 +3,7 @@
 #include "common/Exceptions.h"
 #include "common/TextCase.h"
 #include "db/Attachment.h"
+#include "db/Statement.h"
 
 using vesk::db::Attachment;
 
@@ -73,5 +74,9 @@ void TZConnection::ExecuteDirect(std::string_view sql) {
         attachment_.reset();
         return;
     }
-    attachment.executeInConnection(attachment.converter().fromUtf8(sql));
+    const std::string serverText = attachment.converter().fromUtf8(sql);
+    if (attachment.executeInConnection(serverText)) return;
+    // A text with a result set: run it, read nothing back.
+    vesk::db::Statement statement(attachment, serverText);
+    statement.execute({});
 }

@@ -126,8 +126,7 @@ void TZQuery::ExecSQL() {
     if (markerParams_.empty()) {
         // Nothing to bind: one round trip, no prepare.
         statement_.reset();
-        attachment.executeInConnection(attachment.converter().fromUtf8(serverSql_));
-        return;
+        if (attachment.executeInConnection(attachment.converter().fromUtf8(serverSql_))) return;
     }
     Prepare();
     statement_->execute(inputsOf(params_, markerParams_));
