@@ -161,6 +161,30 @@ TEST_P(Query, DropDatabaseDropsItAndClosesTheConnection) {
     EXPECT_THROW(q.Open(), EZDatabaseError);
 }
 
+TEST_P(Query, QueriesOutliveTheirConnection) {
+    auto c = Db().Connect();
+    c->StartTransaction();
+    TZQuery first, second;
+    for (TZQuery* q : {&first, &second}) {
+        q->SetConnection(c.get());
+        q->SetSQL("select 1 from rdb$database");
+        q->Open();
+    }
+    c->Disconnect();
+    EXPECT_FALSE(first.Active());
+    EXPECT_FALSE(second.Prepared());
+    try {
+        first.Open();
+        ADD_FAILURE();
+    } catch (const EZDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "Connection is not opened yet");
+    }
+    c->Connect();
+    second.Open();
+    EXPECT_FALSE(second.Eof());
+    c.reset();  // the connection goes first; the queries are released after it
+}
+
 ON_BOTH_ENGINES(Query);
 
 }  // namespace
