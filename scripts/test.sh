@@ -11,3 +11,4 @@ if ! (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null; then
 fi
 cd build
 ctest --output-on-failure -j2
+bash ../scripts/fuzz.sh
