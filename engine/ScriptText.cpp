@@ -23,21 +23,21 @@ bool IsWordByte(char c) {
            b >= 0x80;
 }
 
-// Reads keywords from the front of a text, words separated by blanks and line breaks.
+// Reads keywords from the front of a text, words separated by blanks, line
+// breaks and comments (the server reads CREATE /* x */ PROCEDURE as one).
 class TWordReader {
 public:
     explicit TWordReader(std::string_view text) : rest_(text) {}
 
     // Takes the keyword when the text begins with it as a whole word; with
-    // `separated` at least one blank or line break must follow it.
+    // `separated` at least one blank, line break or comment must follow it.
     bool Take(std::string_view keyword, bool separated) {
         if (rest_.size() < keyword.size() || !SameText(rest_.substr(0, keyword.size()), keyword)) return false;
-        size_t i = keyword.size();
-        if (i < rest_.size() && IsWordByte(rest_[i])) return false;
-        const size_t wordEnd = i;
-        while (i < rest_.size() && IsBlankOrBreak(rest_[i])) ++i;
-        if (separated && i == wordEnd) return false;
-        rest_.remove_prefix(i);
+        const size_t wordEnd = keyword.size();
+        if (wordEnd < rest_.size() && IsWordByte(rest_[wordEnd])) return false;
+        const size_t gap = LeadingCommentsLength(rest_.substr(wordEnd));
+        if (separated && gap == 0) return false;
+        rest_.remove_prefix(wordEnd + gap);
         return true;
     }
 

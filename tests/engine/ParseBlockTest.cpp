@@ -64,6 +64,11 @@ const std::vector<ParseCase> kBlockCases = {
     {"routine words over lines, after comments",
      "/* c */ -- d\nCreate  Or\nAlter\tTrigger TR FOR T AS DECLARE X INT; BEGIN X = 1; END;",
      {{"Create  Or\nAlter\tTrigger TR FOR T AS DECLARE X INT; BEGIN X = 1; END", 3}}},
+    {"comments between the routine words",
+     "CREATE /* main */ PROCEDURE P AS DECLARE X INT; BEGIN X = 1; END;\n"
+     "CREATE -- other\nPROCEDURE Q AS DECLARE Y INT; BEGIN Y = 1; END;",
+     {{"CREATE /* main */ PROCEDURE P AS DECLARE X INT; BEGIN X = 1; END", 1},
+      {"CREATE -- other\nPROCEDURE Q AS DECLARE Y INT; BEGIN Y = 1; END", 3}}},
     {"recreate, alter, package body",
      "RECREATE FUNCTION F RETURNS INT AS DECLARE X INT; BEGIN RETURN 1; END;\n"
      "ALTER PROCEDURE P AS DECLARE X INT; BEGIN END;\n"
