@@ -17,6 +17,11 @@ const std::vector<ParseCase> kBlockCases = {
      {{"EXECUTE BLOCK AS BEGIN BEGIN END END", 1}}},
     {"blank before a comment after a taken terminator", "EXECUTE BLOCK AS BEGIN BEGIN END;-- c\nEND;",
      {{"EXECUTE BLOCK AS BEGIN BEGIN END -- c\nEND", 2}}},
+    {"other terminator taken after a nested END", "SET TERM ^ ;\nEXECUTE BLOCK AS BEGIN BEGIN END^ END^",
+     {{"EXECUTE BLOCK AS BEGIN BEGIN END END", 2}}},
+    {"END ELSE BEGIN, block words in strings",
+     "EXECUTE BLOCK AS BEGIN IF (1 = 1) THEN BEGIN X = 'end;'; END ELSE BEGIN X = 'begin'; END END;",
+     {{"EXECUTE BLOCK AS BEGIN IF (1 = 1) THEN BEGIN X = 'end;'; END ELSE BEGIN X = 'begin'; END END", 1}}},
     {"CASE as outermost block under another terminator", "SET TERM ^ ;\nUPDATE T SET A = CASE WHEN B THEN 1 END^",
      {{"UPDATE T SET A = CASE WHEN B THEN 1 END", 2}}},
     {"other terminator keeps inner semicolons", "SET TERM ^ ;\nEXECUTE BLOCK AS BEGIN BEGIN END; END^",
@@ -78,6 +83,11 @@ const std::vector<ParseCase> kBlockCases = {
       {"ALTER PROCEDURE P AS DECLARE X INT; BEGIN END", 2},
       {"CREATE PACKAGE BODY PK AS BEGIN PROCEDURE Q AS DECLARE Y INT; BEGIN END END", 3},
       {"EXECUTE BLOCK RETURNS (X INT) AS DECLARE Y INT; BEGIN END", 4}}},
+    {"block with parameters",
+     "EXECUTE BLOCK (X INTEGER = ?, Y VARCHAR(10) = ?) RETURNS (Z INTEGER) AS\nDECLARE I INTEGER = 0;\n"
+     "BEGIN\n  Z = X;\n  SUSPEND;\nEND;",
+     {{"EXECUTE BLOCK (X INTEGER = ?, Y VARCHAR(10) = ?) RETURNS (Z INTEGER) AS\nDECLARE I INTEGER = 0;\n"
+       "BEGIN\n  Z = X;\n  SUSPEND;\nEND", 6}}},
     {"not routine definitions",
      "CREATE PROCEDURES AS X;\nEXECUTE PROCEDURE P AS Y;\nCREATE ORDER AS Z;\n",
      {{"CREATE PROCEDURES AS X;", 1}, {"EXECUTE PROCEDURE P AS Y;", 2}, {"CREATE ORDER AS Z;", 3}}},

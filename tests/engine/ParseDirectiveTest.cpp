@@ -51,6 +51,8 @@ const std::vector<ParseCase> kDirectiveCases = {
      Error("Cannot restore state after $ENDIF+$ELSE directive at line 1, pos 43")},
     {"endif of an opener without its closing brace", "{$IFEXISTS select 1 from T\n{$ENDIF}",
      {{"{$IFEXISTS select 1 from T\n", 2}}, "EArgumentOutOfRangeException: Argument out of range"},
+    {"endif of an opener without its closing brace, inside a directive", "{$IFEXISTS a} A; {$IFEXISTS b B; {$ENDIF}",
+     {{"A;", 1, 0}, {"{$IFEXISTS b B;", 1, 0}}, "EArgumentOutOfRangeException: Argument out of range"},
 
     // End of script: directives, then blocks, strings, comments, braces.
     {"directive left open", "{$IFEXISTS q} A;", {{"A;", 1, 0}}, Error("Directives are not closed before end of script")},
