@@ -15,7 +15,7 @@
 #include "engine/ScriptEngine.h"
 #include "runner/ExecuteHandler.h"
 #include "runner/Settings.h"
-#include "runner/WriteLog.h"
+#include "runner/LogWriter.h"
 
 namespace {
 
@@ -64,56 +64,57 @@ public:
 }  // namespace
 
 void RunScript() {
+    RunnerSettings& settings = Settings();
     RunResources run;
     TZConnection& connection = *run.connection;
     TIBScriptEngine& engine = *run.engine;
 
     connection.SetProtocol("firebird");
-    connection.SetUser(UserName);
-    connection.SetPassword(UserPassword);
-    connection.SetDatabase(ConnectString);
-    connection.SetClientCodepage(Charset);
+    connection.SetUser(settings.UserName);
+    connection.SetPassword(settings.UserPassword);
+    connection.SetDatabase(settings.ConnectString);
+    connection.SetClientCodepage(settings.Charset);
 
-    if (ClientLib.empty()) ClientLib = detectClientLibrary();
+    if (settings.ClientLib.empty()) settings.ClientLib = detectClientLibrary();
 
-    if (!Silent) WriteLog("Script: " + ScriptFile, 7);
-    if (!Silent && !ErrorsOnly) {
-        WriteLog("Database: " + ConnectString, 7);
-        WriteLog("Connect using: " + ClientLib, 7);
-        WriteLog("SQL dialect: " + std::to_string(Dialect), 7);
+    if (!settings.Silent) WriteLog("Script: " + settings.ScriptFile, kColourNormal);
+    if (!settings.Silent && !settings.ErrorsOnly) {
+        WriteLog("Database: " + settings.ConnectString, kColourNormal);
+        WriteLog("Connect using: " + settings.ClientLib, kColourNormal);
+        WriteLog("SQL dialect: " + std::to_string(settings.Dialect), kColourNormal);
     }
 
     connection.Connect();
-    if (!Silent && !ErrorsOnly) WriteLog("Database connected succesfully", 2);
+    if (!settings.Silent && !settings.ErrorsOnly) WriteLog("Database connected succesfully", kColourGreen);
 
-    StartTime = Now();
+    settings.StartTime = Now();
 
     engine.SetDatabase(&connection);
     engine.OnExecuteError = &TExecuteHandler::ScriptError;
-    if (Trace) {
+    if (settings.Trace) {
         engine.AfterStatementExecute = &TExecuteHandler::StatementDone;
         engine.OnStatementResult = &TExecuteHandler::StatementResult;
     }
 
-    engine.LoadFromFile(ScriptFile);
+    engine.LoadFromFile(settings.ScriptFile);
 
     try {
         engine.ExecuteScript();
     } catch (const EAbort&) {
         throw;
     } catch (const Exception& e) {
-        WriteLog(std::string(e.ClassName()) + ": " + e.Message(), 12);
-        WasError = true;
+        WriteLog(std::string(e.ClassName()) + ": " + e.Message(), kColourError);
+        settings.WasError = true;
         throw EAbort();
     }
 
-    if (!WasError || NoStop) {
+    if (!settings.WasError || settings.NoStop) {
         WriteLog("Script execution completed (total statements: " + std::to_string(engine.Statements().size()) +
-                     ", execution time " + FormatDuration(Now() - StartTime) + "), committing...",
-                 2);
+                     ", execution time " + FormatDuration(Now() - settings.StartTime) + "), committing...",
+                 kColourGreen);
         if (transactionOpen(connection)) connection.Commit();
-        WriteLog("Done.", 10);
+        WriteLog("Done.", kColourDone);
     } else {
-        WriteLog("Completed with errors.", 12);
+        WriteLog("Completed with errors.", kColourError);
     }
 }
