@@ -46,7 +46,10 @@ struct Recorder {
         engine.AfterStatementExecute = [this](TIBScriptEngine&, int32_t line, int32_t no, TIBScriptStatement&) {
             events.push_back("done " + std::to_string(no) + "@" + std::to_string(line));
         };
-        engine.OnStatementResult = [this](TIBScriptEngine&, const std::string& value) { events.push_back("row " + value); };
+        engine.OnStatementResult = [this](TIBScriptEngine&, const std::string& value) {
+            events.push_back("row " + value);
+            if (value == "B=boom") throw Exception("the row handler failed");
+        };
         if (onError == OnError::Unassigned) return;
         engine.OnExecuteError = [this, onError](TIBScriptEngine&, int32_t no, int32_t line, const std::string&,
                                                 int32_t sqlCode, const std::string& msg, bool& doRollBack, bool& stop) {
@@ -140,7 +143,7 @@ const std::vector<RunCase> kRunCases = {
      "{$IFNOTEXISTS select 1 from T where ID = 10}\nINSERT INTO T VALUES (10, 'j');\nINSERT INTO T VALUES (11, 'k');\n"
      "{$IFEXISTS select 1 from T where ID = 99}\nINSERT INTO T VALUES (12, 'l');\n{$ENDIF}\n{$ENDIF}\n"
      "{$ifnotexists select 1 from rdb$database}\nINSERT INTO T VALUES (20, 'x');\n{$else}\nINSERT INTO T VALUES (21, 'y');\n{$endif}\n",
-     OnError::StopRollBack, {"done 0@1", "done 1@3", "done 4@9", "done 5@10", "done 8@17"},
+     OnError::StopRollBack, {"done 0@1", "done 1@3", "done 3@8", "done 4@9", "done 7@17"},
      "select ID from T order by ID", "1\n2\n10\n11\n21\n"},
     {"a failing directive query stops the run whatever the handler says",
      "INSERT INTO T VALUES (1, 'a');\n{$IFEXISTS select 1 from NOPE}\nINSERT INTO T VALUES (2, 'b');\n{$ENDIF}\n"
