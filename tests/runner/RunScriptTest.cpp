@@ -201,11 +201,12 @@ TEST(RunFaults, ConnectionAndScriptFailures) {
          {"-u", "nobody", "--", veskrun, unreadable.string(), "-D" + server.Path(), "-Pmasterkey", "-E"},
          {"Script: " + unreadable.string(), "EFOpenError: *"}},
     };
+    int number = 0;
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.name);
         ProgramRunOptions options;
         options.workDir = dir.Path();
-        const auto log = dir.Path() / "fault.log";
+        const auto log = dir.Path() / ("fault" + std::to_string(++number) + ".log");
         Lines args = f.args;
         args.push_back("-V" + log.string());
         ProgramResult result = RunProgram(f.program, args, options);
