@@ -143,8 +143,10 @@ void Attachment::endCursors(Firebird::ITransaction* transaction, bool stillAlive
 }
 
 void Attachment::releaseStatements() noexcept {
-    for (Statement* statement : statements_) statement->attachmentEnding();
+    // Each statement withdraws itself as it goes: walk a copy.
+    const std::vector<Statement*> statements = std::move(statements_);
     statements_.clear();
+    for (Statement* statement : statements) statement->attachmentEnding();
 }
 
 }  // namespace vesk::db

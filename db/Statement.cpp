@@ -211,6 +211,7 @@ void Statement::next() {
 }
 
 void Statement::close() {
+    if (!active_) return;  // an own transaction kept from preparing serves the next run
     if (cursor_) {
         Status& status = attachment().status();
         cursor_->close(&status);
