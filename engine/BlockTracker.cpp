@@ -2,49 +2,16 @@
 // BEGIN/CASE ... END blocks and routine headers (AS up to the body's BEGIN)
 // keep terminators inside them from completing the statement.
 
-#include <array>
+#include <algorithm>
 #include <string_view>
 
 #include "common/Exceptions.h"
 #include "common/TextCase.h"
+#include "engine/BlockKeywords.h"
 #include "engine/ScriptParser.h"
 #include "engine/ScriptText.h"
 
 namespace {
-
-using TByteSet = std::array<bool, 256>;
-
-constexpr TByteSet Bytes(std::string_view list) {
-    TByteSet set{};
-    for (char c : list) set[static_cast<unsigned char>(c)] = true;
-    return set;
-}
-
-enum class TBlockKeyword { Begin, Case, End, As };
-
-struct TBlockKeywordRule {
-    TBlockKeyword keyword;
-    std::string_view letters;
-    TByteSet after;   // the byte just read, right after the keyword
-    TByteSet before;  // the byte before the keyword (a blank when the keyword starts the text)
-};
-
-// A keyword counts when its letters stand right before the byte just read and
-// both neighbours are in its row. END also counts before the terminator.
-constexpr TBlockKeywordRule kBlockKeywords[] = {
-    // keyword               letters  byte after                 byte before
-    {TBlockKeyword::Begin, "BEGIN", Bytes(" \t\r\n"), Bytes(" \t\r\n;()")},
-    {TBlockKeyword::Case, "CASE", Bytes(" \t\r\n,()|"), Bytes(" \t\r\n,;()|")},
-    {TBlockKeyword::End, "END", Bytes(" \t\r\n,;()|"), Bytes(" \t\r\n;()|")},
-    {TBlockKeyword::As, "AS", Bytes(" \t\r\n"), Bytes(" \t\r\n;")},
-};
-
-constexpr TByteSet kAnyAfter = [] {
-    TByteSet set{};
-    for (const auto& rule : kBlockKeywords)
-        for (size_t i = 0; i < set.size(); ++i) set[i] = set[i] || rule.after[i];
-    return set;
-}();
 
 constexpr size_t kTailLength = 8;
 
@@ -88,7 +55,8 @@ private:
 void TScriptParser::TrackBlock() {
     const auto last = static_cast<unsigned char>(Ch);
     const bool atTerm = Ch == Term;
-    if (!kAnyAfter[last] && !atTerm) return;
+    if (!kKeywordFollowers[last] && !atTerm) return;
+    if (Pending.size() < 2 || !MayEndKeyword(static_cast<unsigned char>(Pending[Pending.size() - 2]))) return;
 
     const TTail tail(Pending);
     const TBlockKeywordRule* counted = nullptr;

@@ -1,14 +1,26 @@
 #include "engine/ScriptParser.h"
 
+#include <array>
 #include <utility>
 
 #include "common/Exceptions.h"
 #include "common/TextCase.h"
+#include "engine/BlockKeywords.h"
 #include "engine/ScriptText.h"
 
 namespace {
 constexpr char CR = '\r';
 constexpr char LF = '\n';
+
+// Per state, the bytes that can change something; every other byte is only
+// appended, so runs of them go in one piece. In Normal the terminator stops a
+// run too, and so does a byte that may follow a block keyword when the byte
+// before it may end one (the block tracker's own first test).
+constexpr TByteSet kNormalStops = Bytes("/*-'{}\r\n");
+constexpr TByteSet kStringStops = Bytes("'\r\n");
+constexpr TByteSet kBlockCommentStops = Bytes("/\r\n");
+constexpr TByteSet kLineCommentStops = Bytes("\r\n");
+
 }  // namespace
 
 TScriptParser::TScriptParser(TIBScriptEngine& engine) : Engine(engine), Script(engine.FScript) {}
@@ -17,56 +29,99 @@ void TScriptParser::Run() {
     Script.Seek(0, 0);
     const std::string& text = Script.Text();
     const int32_t size = Script.Size();
-    for (int32_t offset = 0; offset < size; ++offset) {
+    int32_t offset = 0;
+    while (offset < size) {
+        const int32_t run = TermTaken ? 0 : PlainRun(text, offset, size);
+        if (run > 0) {
+            Pending.append(text, static_cast<size_t>(offset), static_cast<size_t>(run));
+            offset += run;
+            Prev = text[static_cast<size_t>(offset - 1)];
+            CurPoint.Pos += run;
+            continue;
+        }
         CurPoint.Offset = offset;
-        Ch = text[static_cast<size_t>(offset)];
         Script.SetPosition(offset + 1);
-
-        // After an END took its terminator, a blank stands in its place so that
-        // the END is not glued to what follows.
-        FollowsTakenTerm = std::exchange(TermTaken, false);
-        if (FollowsTakenTerm && !IsBlankOrBreak(Ch)) Pending.push_back(' ');
-        Pending.push_back(Ch);
-
-        if (Ch == CR || (Ch == LF && Prev != CR)) {
-            ++CurPoint.Line;
-            CurPoint.Pos = 1;
-        }
-
-        switch (State) {
-        case TScanState::Normal:
-            if (Prev == '/' && Ch == '*') {
-                State = TScanState::BlockComment;
-            } else if (Prev == '-' && Ch == '-') {
-                State = TScanState::LineComment;
-            } else if (Prev == '*' && Ch == '/') {
-                Fail("Comments are closed without been opened ");
-            } else if (Ch == '\'') {
-                State = TScanState::String;
-            } else if (Ch == '{') {
-                OpenBrace();
-            } else if (Ch == '}') {
-                CloseBrace();
-            } else {
-                TrackBlock();
-                if (Ch == Term && !InBlock && !AfterAs) AddStatement();
-            }
-            break;
-        case TScanState::String:
-            if (Ch == '\'') State = TScanState::Normal;
-            break;
-        case TScanState::BlockComment:
-            if (Prev == '*' && Ch == '/') State = TScanState::Normal;
-            break;
-        case TScanState::LineComment:
-            if (Ch == CR || Ch == LF) State = TScanState::Normal;
-            break;
-        }
-
-        Prev = Ch;
-        ++CurPoint.Pos;
+        ScanByte(text[static_cast<size_t>(offset)]);
+        ++offset;
     }
+    Script.SetPosition(size);
     FinishScript();
+}
+
+int32_t TScriptParser::PlainRun(const std::string& text, int32_t offset, int32_t size) const {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    int32_t i = offset;
+    switch (State) {
+    case TScanState::Normal: {
+        const auto term = static_cast<unsigned char>(Term);
+        for (; i < size; ++i) {
+            const unsigned char b = bytes[i];
+            if (kNormalStops[b] || b == term) break;
+            if (kKeywordFollowers[b] && MayEndKeyword(i > offset ? bytes[i - 1] : static_cast<unsigned char>(Prev))) {
+                break;
+            }
+        }
+        break;
+    }
+    case TScanState::String:
+        while (i < size && !kStringStops[bytes[i]]) ++i;
+        break;
+    case TScanState::BlockComment:
+        while (i < size && !kBlockCommentStops[bytes[i]]) ++i;
+        break;
+    case TScanState::LineComment:
+        while (i < size && !kLineCommentStops[bytes[i]]) ++i;
+        break;
+    }
+    return i - offset;
+}
+
+void TScriptParser::ScanByte(char ch) {
+    Ch = ch;
+    // After an END took its terminator, a blank stands in its place so that
+    // the END is not glued to what follows.
+    FollowsTakenTerm = std::exchange(TermTaken, false);
+    if (FollowsTakenTerm && !IsBlankOrBreak(Ch)) Pending.push_back(' ');
+    Pending.push_back(Ch);
+
+    if (Ch == CR || (Ch == LF && Prev != CR)) {
+        ++CurPoint.Line;
+        CurPoint.Pos = 1;
+    }
+
+    switch (State) {
+    case TScanState::Normal:
+        if (Prev == '/' && Ch == '*') {
+            State = TScanState::BlockComment;
+        } else if (Prev == '-' && Ch == '-') {
+            State = TScanState::LineComment;
+        } else if (Prev == '*' && Ch == '/') {
+            Fail("Comments are closed without been opened ");
+        } else if (Ch == '\'') {
+            State = TScanState::String;
+        } else if (Ch == '{') {
+            OpenBrace();
+        } else if (Ch == '}') {
+            CloseBrace();
+        } else {
+            TrackBlock();
+            if (Ch == Term && !InBlock && !AfterAs) AddStatement();
+        }
+        break;
+    case TScanState::String:
+        if (Ch == '\'') State = TScanState::Normal;
+        break;
+    case TScanState::BlockComment:
+        if (Prev == '*' && Ch == '/') State = TScanState::Normal;
+        break;
+    case TScanState::LineComment:
+        // The line break that ends the comment is not tracked.
+        if (Ch == CR || Ch == LF) State = TScanState::Normal;
+        break;
+    }
+
+    Prev = Ch;
+    ++CurPoint.Pos;
 }
 
 void TScriptParser::AddStatement() {

@@ -38,6 +38,8 @@ private:
     enum class TRoutineHead : uint8_t { Unknown, Yes, No };
 
     // Scanner and statement assembly.
+    int32_t PlainRun(const std::string& text, int32_t offset, int32_t size) const;
+    void ScanByte(char ch);
     void AddStatement();
     void FinishScript();
     void ResetPending(std::string_view text = {});

@@ -1,0 +1,51 @@
+// The engine component: lists, events, clearing, position texts.
+
+#include <gtest/gtest.h>
+
+#include "engine/ScriptEngine.h"
+
+namespace {
+
+TEST(EngineTest, NewEngineIsEmpty) {
+    TIBScriptEngine engine;
+    EXPECT_TRUE(engine.Statements().empty());
+    EXPECT_TRUE(engine.Directives().empty());
+    EXPECT_EQ(engine.Script().Size(), 0);
+    EXPECT_EQ(engine.Database(), nullptr);
+    EXPECT_FALSE(engine.OnExecuteError);
+    EXPECT_FALSE(engine.AfterStatementExecute);
+    EXPECT_FALSE(engine.OnStatementResult);
+}
+
+TEST(EngineTest, ClearEmptiesListsAndKeepsText) {
+    TIBScriptEngine engine;
+    engine.Clear();
+    engine.SetScriptText("{$IFEXISTS q} A; {$ENDIF} B;");
+    engine.ParseScript();
+    ASSERT_EQ(engine.Statements().size(), 2u);
+    ASSERT_EQ(engine.Directives().size(), 1u);
+    engine.Clear();
+    EXPECT_TRUE(engine.Statements().empty());
+    EXPECT_TRUE(engine.Directives().empty());
+    EXPECT_EQ(engine.Script().Text(), "{$IFEXISTS q} A; {$ENDIF} B;");
+}
+
+TEST(EngineTest, ErrorEventFlagsAreReadBack) {
+    TIBScriptEngine engine;
+    engine.OnExecuteError = [](TIBScriptEngine&, int32_t, int32_t, const std::string&, int32_t, const std::string&,
+                               bool& doRollBack, bool& Stop) {
+        doRollBack = true;
+        Stop = false;
+    };
+    ASSERT_TRUE(engine.OnExecuteError);
+    bool rollBack = false, stop = true;
+    engine.OnExecuteError(engine, 0, 1, "X", 0, "m", rollBack, stop);
+    EXPECT_TRUE(rollBack);
+    EXPECT_FALSE(stop);
+}
+
+TEST(EngineTest, PositionText) {
+    EXPECT_EQ(TIBScriptEngine::PositionText({3, 14, 99}), "at line 3, pos 14");
+}
+
+}  // namespace

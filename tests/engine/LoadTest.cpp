@@ -1,0 +1,142 @@
+// Loading script files into the engine and reading the text back.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <filesystem>
+#include <string>
+
+#include "common/Exceptions.h"
+#include "engine/ScriptEngine.h"
+#include "support/TempDir.h"
+
+namespace {
+
+struct LoadCase {
+    std::string name;
+    std::string fileBytes;
+    std::string text;
+};
+
+TEST(LoadTest, FileBytesToText) {
+    const std::vector<LoadCase> cases = {
+        {"empty file", "", ""},
+        {"byte-order mark alone", "\xEF\xBB\xBF", ""},
+        {"byte-order mark dropped", "\xEF\xBB\xBFSELECT 1;", "SELECT 1;"},
+        {"any first byte 0xEF takes three bytes", "\xEF\x80\x80X;", "X;"},
+        {"one byte 0xEF", "\xEF", "?"},
+        {"two bytes from 0xEF", "\xEF\xBB", "?"},
+        {"UTF-8 kept", "SELECT 'é€😀' FROM \"Таблица\";", "SELECT 'é€😀' FROM \"Таблица\";"},
+        {"single-byte code page", "caf\xE9 \xE9\xE9;", "caf? ??;"},
+        {"truncated sequence then ASCII", "a\xE2\x82" "b", "a?b"},
+        {"overlong and surrogate forms", "\xC0\xAF|\xED\xA0\x80|", "??|???|"},
+        {"neighbours that form UTF-8 stay", "\xC3\xA9\xA9", "é?"},
+        {"NUL bytes kept", std::string("A\0B;", 4), std::string("A\0B;", 4)},
+        {"CR LF kept", "A;\r\nB;\n", "A;\r\nB;\n"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TIBScriptEngine engine;
+        engine.LoadFromFile(dir.WriteFile("script.sql", c.fileBytes).string());
+        EXPECT_EQ(engine.Script().Text(), c.text);
+        EXPECT_EQ(engine.Script().FPosition, 0);
+        EXPECT_TRUE(engine.Statements().empty());
+    }
+}
+
+TEST(LoadTest, TextStaysUtf8UnderTheCLocale) {
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C");
+    TempDir dir;
+    TIBScriptEngine engine;
+    engine.LoadFromFile(dir.WriteFile("s.sql", "INSERT INTO T VALUES ('Grüße');").string());
+    std::string read;
+    TTextStream& script = const_cast<TTextStream&>(engine.Script());
+    script.ReadString(read, 100);
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ(read, "INSERT INTO T VALUES ('Grüße');");
+}
+
+TEST(LoadTest, LoadingResetsThePosition) {
+    TempDir dir;
+    TIBScriptEngine engine;
+    engine.SetScriptText("SELECT 1;");
+    engine.ParseScript();
+    ASSERT_EQ(engine.Script().FPosition, 9);
+    engine.LoadFromFile(dir.WriteFile("s.sql", "SELECT 2;").string());
+    EXPECT_EQ(engine.Script().FPosition, 0);
+    EXPECT_EQ(engine.Script().Text(), "SELECT 2;");
+}
+
+void ExpectOpenError(const std::string& path, const std::string& reason) {
+    TIBScriptEngine engine;
+    engine.SetScriptText("previous");
+    try {
+        engine.LoadFromFile(path);
+        ADD_FAILURE() << "no error for " << path;
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.ClassName(), "EFOpenError");
+        EXPECT_EQ(e.Message(), "Unable to open file \"" + path + "\": " + reason);
+    }
+    EXPECT_EQ(engine.Script().Text(), "previous");
+}
+
+TEST(LoadTest, FilesThatCannotBeOpened) {
+    TempDir dir;
+    ExpectOpenError((dir.Path() / "missing.sql").string(), "No such file or directory");
+    ExpectOpenError(dir.Path().string(), "Is a directory");
+}
+
+TEST(LoadTest, FileWithoutReadPermission) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    TempDir dir;
+    const auto path = dir.WriteFile("secret.sql", "SELECT 1;");
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    ExpectOpenError(path.string(), "Permission denied");
+}
+
+TEST(TextStreamTest, ReadString) {
+    struct Case {
+        std::string name;
+        int32_t position;
+        int32_t count;
+        std::string read;
+        int32_t after;
+    };
+    const std::vector<Case> cases = {
+        {"count 0", 2, 0, "", 2},
+        {"negative count", 2, -1, "", 2},
+        {"at the end", 5, 1, "", 5},
+        {"beyond the end", 9, 3, "", 9},
+        {"near the end", 3, 10, "de", 5},
+        {"one byte", 0, 1, "a", 1},
+        {"negative position", -2, 2, "", -2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTextStream stream;
+        stream.SetText("abcde");
+        stream.SetPosition(c.position);
+        std::string target = "old";
+        stream.ReadString(target, c.count);
+        EXPECT_EQ(target, c.read);
+        EXPECT_EQ(stream.FPosition, c.after);
+    }
+}
+
+TEST(TextStreamTest, SeekCountsFromTheStartWhateverTheOrigin) {
+    TTextStream stream;
+    stream.SetText("abcde");
+    stream.SetPosition(4);
+    stream.Seek(1, 2);
+    EXPECT_EQ(stream.FPosition, 1);
+    stream.SetText("xyz");
+    EXPECT_EQ(stream.FPosition, 0);
+    EXPECT_EQ(stream.Size(), 3);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// Splitting at the terminator: comments, strings, SET TERM, lines and positions.
+
+#include "ParseCase.h"
+
+namespace {
+
+const std::vector<ParseCase> kScannerCases = {
+    {"empty text", "", {}},
+    {"no terminator", "SELECT 1 FROM A", {}},
+    {"lines counted at CR LF", "SELECT 1 FROM A;\r\n\r\nSELECT 2 FROM B;",
+     {{"SELECT 1 FROM A;", 1}, {"SELECT 2 FROM B;", 3}}},
+    {"statement over two lines keeps its line break", "SELECT 1\r\nFROM A;", {{"SELECT 1\r\nFROM A;", 2}}},
+    {"lone semicolon", ";", {{";", 1}}},
+    {"semicolon after a statement", "SELECT 1;;", {{"SELECT 1;", 1}, {";", 1}}},
+    {"comment then semicolon", "/* c */;", {{";", 1}}},
+    {"empty statement under another terminator", "SET TERM ^ ;\r\n^ ^", {}},
+    {"terminator in a string", "SELECT 'a;b' FROM A;", {{"SELECT 'a;b' FROM A;", 1}}},
+    {"doubled quote", "SELECT 'it''s;' FROM A;", {{"SELECT 'it''s;' FROM A;", 1}}},
+    {"terminator in double quotes splits", "SELECT \"a;b\" FROM A;", {{"SELECT \"a;", 1}, {"b\" FROM A;", 1}}},
+    {"leading line comment", "-- a;b\r\nSELECT 1 FROM A;", {{"SELECT 1 FROM A;", 2}}},
+    {"inner block comment stays", "SELECT 1 /* a; b */ FROM A;", {{"SELECT 1 /* a; b */ FROM A;", 1}}},
+    {"inner line comment stays", "SELECT 1 -- c;\r\n;", {{"SELECT 1 -- c;\r\n;", 2}}},
+    {"leading block comment stripped", "/* x -- y */ SELECT 1 FROM A;", {{"SELECT 1 FROM A;", 1}}},
+    {"leading blanks and lines stripped", "  \r\n\t SELECT 1;", {{"SELECT 1;", 2}}},
+    {"slash star slash is a whole comment", "/*/ x */", {}, Error("Comments are closed without been opened at line 1, pos 7")},
+    {"closing a comment that is not open, next line", "SELECT 1;\r\n*/",
+     {{"SELECT 1;", 1}}, Error("Comments are closed without been opened at line 2, pos 4")},
+    {"closing a comment that is not open, same line", "SELECT 2 */ 3;", {},
+     Error("Comments are closed without been opened at line 1, pos 10")},
+    {"statements before an error stay", "SELECT 1; SELECT 2; */", {{"SELECT 1;", 1}, {"SELECT 2;", 1}},
+     Error("Comments are closed without been opened at line 1, pos 21")},
+    {"trailing line comment dropped", "SELECT 1 FROM A; -- tail\r\n", {{"SELECT 1 FROM A;", 1}}},
+    {"trailing line comment without line break", "SELECT 1; -- tail", {{"SELECT 1;", 1}}},
+    {"NUL byte is text", std::string("SELECT 1\0;", 10), {{std::string("SELECT 1\0;", 10), 1}}},
+
+    // LF alone is a line break.
+    {"LF lines", "SELECT 1 FROM A;\nSELECT 2 FROM B;", {{"SELECT 1 FROM A;", 1}, {"SELECT 2 FROM B;", 2}}},
+    {"line comment ends at LF", "-- note\nSELECT 1 FROM A;", {{"SELECT 1 FROM A;", 2}}},
+    {"LF position", "SELECT 1;\n*/", {{"SELECT 1;", 1}}, Error("Comments are closed without been opened at line 2, pos 3")},
+    {"lone CR position", "SELECT 1;\r*/", {{"SELECT 1;", 1}}, Error("Comments are closed without been opened at line 2, pos 3")},
+    {"LF CR is two line breaks", "\n\rSELECT 1;", {{"SELECT 1;", 3}}},
+    {"LF in a string counts", "SELECT 'a\nb\nc' FROM A;", {{"SELECT 'a\nb\nc' FROM A;", 3}}},
+
+    // Nothing vanishes at the end of the script.
+    {"unclosed string", "SELECT 'abc FROM A; SELECT 2 FROM B;", {}, Error("String is not closed before end of script")},
+    {"unclosed block comment", "SELECT 1; /* open", {{"SELECT 1;", 1}}, Error("Comment is not closed before end of script")},
+    {"string reported before comment", "/* a */ 'x /*", {}, Error("String is not closed before end of script")},
+
+    // SET TERM.
+    {"SET TERM round trip", "SET TERM ^ ;\r\nSELECT 1 FROM A^\r\nSET TERM ; ^\r\nSELECT 2 FROM B;\r\n",
+     {{"SELECT 1 FROM A", 2}, {"SELECT 2 FROM B;", 4}}},
+    {"set term in lower case", "set term ^ ;\r\nSELECT 1^", {{"SELECT 1", 2}}},
+    {"SET TERM without blank before terminator", "Set Term ^;\nSELECT 1^", {{"SELECT 1", 2}}},
+    {"SET TERM after a comment", "/* c */ SET TERM ^ ;\nSELECT 1; SELECT 2^", {{"SELECT 1; SELECT 2", 2}}},
+    {"terminator back to semicolon needs a blank", "SET TERM ^ ;\r\nSET TERM ;^", {},
+     Error("Multisymbol TERMs are not supported at line 2, pos 13")},
+    {"two-byte terminator", "SET TERM ^^ ;", {}, Error("Multisymbol TERMs are not supported at line 1, pos 12")},
+    {"no terminator given", "SET TERM ;", {}, Error("Multisymbol TERMs are not supported at line 1, pos 9")},
+    {"braces are directive bytes, not text", "SELECT '{' FROM A;", {{"SELECT '{' FROM A;", 1}}},
+};
+
+TEST(ParseScannerTest, Table) {
+    for (const auto& c : kScannerCases) ExpectParse(c);
+}
+
+TEST(ParseScannerTest, EveryParseStartsWithTheSemicolon) {
+    TIBScriptEngine engine;
+    ParseText(engine, "SET TERM ^ ;\nSELECT 1^");
+    engine.Clear();
+    const ParseOutcome again = ParseText(engine, "SELECT 2;");
+    EXPECT_EQ(again.statements, (std::vector<ParsedStatement>{{"SELECT 2;", 1}}));
+}
+
+TEST(ParseScannerTest, ReadPositionEndsAtTheEnd) {
+    TIBScriptEngine engine;
+    ParseText(engine, "SELECT 1;");
+    EXPECT_EQ(engine.Script().FPosition, 9);
+}
+
+}  // namespace

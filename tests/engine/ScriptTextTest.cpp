@@ -1,0 +1,72 @@
+// The parser's text routines.
+
+#include <gtest/gtest.h>
+
+#include "engine/ScriptText.h"
+
+namespace {
+
+TEST(ScriptTextTest, SkipLeadingComments) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"  /* a */ -- b\r\nX", "X"},
+        {"/*/ x */Y", "x */Y"},
+        {"/* unclosed", ""},
+        {"-- only", ""},
+        {"-- a\nX -- c", "X -- c"},
+        {"\t\r\nX /* c */", "X /* c */"},
+        {"- -X", "- -X"},
+    };
+    for (const auto& [text, rest] : cases) {
+        std::string t = text;
+        SkipLeadingComments(t);
+        EXPECT_EQ(t, rest) << text;
+    }
+}
+
+TEST(ScriptTextTest, TextAtOffsetIs) {
+    struct Case {
+        std::string text;
+        int64_t offset;
+        std::string keyword;
+        bool is;
+    };
+    const std::vector<Case> cases = {
+        {"A;{$IFEXISTS q}", 2, "{$IFEXISTS ", true},
+        {"A;{$ifexists\tq}", 2, "{$IFEXISTS ", true},
+        {"{$IFEXISTS\rq}", 0, "{$IFEXISTS ", true},
+        {"{$IFEXISTS\nq}", 0, "{$IFEXISTS ", true},
+        {"{$IFEXISTSq}", 0, "{$IFEXISTS ", false},
+        {"{$IFEXISTS", 0, "{$IFEXISTS ", false},
+        {"{$else}", 0, "{$ELSE}", true},
+        {"{$ELSE }", 0, "{$ELSE}", false},
+    };
+    for (const auto& c : cases) {
+        TTextStream script;
+        script.SetText(c.text);
+        script.SetPosition(1);
+        EXPECT_EQ(TextAtOffsetIs(script, {1, 0, c.offset}, c.keyword), c.is) << c.text;
+        EXPECT_EQ(script.FPosition, 1);
+    }
+}
+
+TEST(ScriptTextTest, StartsRoutineDefinition) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"CREATE PROCEDURE P", true},
+        {"create or alter trigger T", true},
+        {"RECREATE FUNCTION F", true},
+        {"ALTER PACKAGE BODY X", true},
+        {"EXECUTE BLOCK(X INT = ?)", true},
+        {" /* a */\n-- b\nCREATE\r\n  PROCEDURE P", true},
+        {"CREATE VIEW V", false},
+        {"CREATE OR REPLACE PROCEDURE P", false},
+        {"EXECUTE PROCEDURE P", false},
+        {"CREATEPROCEDURE P", false},
+        {"CREATE PROCEDURES", false},
+        {"SELECT 1", false},
+        {"{$IFEXISTS CREATE PROCEDURE", false},
+        {"", false},
+    };
+    for (const auto& [text, routine] : cases) EXPECT_EQ(StartsRoutineDefinition(text), routine) << text;
+}
+
+}  // namespace
