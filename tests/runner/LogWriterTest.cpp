@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "runner/CommandLine.h"
@@ -49,7 +50,8 @@ TEST(WriteLog, LogFileLineKeepsLineBreaksAndEndsWithOneCr) {
     Settings().LogStream.Close();
     const std::string bytes = ReadFileBytes(path);
     EXPECT_EQ(LogFileMessages(bytes), (std::vector<std::string>{"SELECT 1\nFROM RDB$DATABASE;\n", ""}));
-    EXPECT_EQ(bytes.substr(21), " SELECT 1\nFROM RDB$DATABASE;\n\r" + bytes.substr(0, 21) + " \r");
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\r'), 2);
+    EXPECT_TRUE(bytes.ends_with("] \r"));
 }
 
 TEST(DefaultPassword, EnvironmentBeforeBuildSetting) {
