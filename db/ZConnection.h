@@ -43,6 +43,9 @@ public:
     void Connect();
     // Rolls back an open transaction and detaches; does nothing when closed.
     void Disconnect();
+    // Creates the database named by Database (SQL dialect 3, default
+    // character set UTF8) and stays connected to it.
+    void CreateDatabase();
     bool Connected() const;
 
     // True while a transaction started by StartTransaction is open.

@@ -1,0 +1,140 @@
+#include "db/Attachment.h"
+
+#include <algorithm>
+
+#include "common/Exceptions.h"
+#include "db/Statement.h"
+
+namespace vesk::db {
+
+namespace {
+
+// Builds a DPB and disposes of the builder however the build ends.
+class DpbBuilder {
+public:
+    DpbBuilder(ClientLibrary& library, Status& status) : status_(status) {
+        builder_ = library.Util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0);
+        status.check();
+    }
+    ~DpbBuilder() { builder_->dispose(); }
+    void text(unsigned char tag, const std::string& value) {
+        builder_->insertString(&status_, tag, value.c_str());
+        status_.check();
+    }
+    void number(unsigned char tag, int value) {
+        builder_->insertInt(&status_, tag, value);
+        status_.check();
+    }
+    unsigned length() { return builder_->getBufferLength(&status_); }
+    const unsigned char* buffer() { return builder_->getBuffer(&status_); }
+
+private:
+    Status& status_;
+    Firebird::IXpbBuilder* builder_ = nullptr;
+};
+
+}  // namespace
+
+Attachment::Attachment(const ConnectParams& params, Mode mode)
+    : library_(ClientLibrary::Load(params.library)), status_(*library_), converter_(params.charset) {
+    DpbBuilder dpb(*library_, status_);
+    if (!params.user.empty()) dpb.text(isc_dpb_user_name, params.user);
+    if (!params.password.empty()) dpb.text(isc_dpb_password, params.password);
+    dpb.number(isc_dpb_sql_dialect, 3);
+    dpb.text(isc_dpb_lc_ctype, params.charset);
+    if (mode == Mode::Create) dpb.text(isc_dpb_set_db_charset, "UTF8");
+
+    Handle<Firebird::IProvider> provider(library_->Master()->getDispatcher());
+    Firebird::IAttachment* attachment =
+        mode == Mode::Create
+            ? provider->createDatabase(&status_, params.database.c_str(), dpb.length(), dpb.buffer())
+            : provider->attachDatabase(&status_, params.database.c_str(), dpb.length(), dpb.buffer());
+    status_.check();
+    attachment_.reset(attachment);
+}
+
+Attachment::~Attachment() {
+    releaseStatements();
+    rollbackQuietly(status_, transaction_);
+    if (attachment_) {
+        attachment_->detach(&status_);
+        if (status_.failed())
+            status_.clear();
+        else
+            attachment_.consumed();
+    }
+}
+
+void Attachment::startTransaction() {
+    if (transaction_) throw EZDatabaseError("A transaction is already open on this connection");
+    transaction_ = vesk::db::startTransaction(status_, attachment_.get());
+}
+
+void Attachment::commit() {
+    if (!transaction_) throw EZDatabaseError("No transaction is open on this connection");
+    endCursors(transaction_.get(), true);
+    commitTransaction(status_, transaction_);
+}
+
+void Attachment::rollback() {
+    if (!transaction_) throw EZDatabaseError("No transaction is open on this connection");
+    endCursors(transaction_.get(), true);
+    rollbackTransaction(status_, transaction_);
+}
+
+Firebird::ITransaction* Attachment::executeImmediate(Firebird::ITransaction* transaction,
+                                                     std::string_view serverText) {
+    Firebird::ITransaction* left = attachment_->execute(&status_, transaction, static_cast<unsigned>(serverText.size()),
+                                                        serverText.data(), 3, nullptr, nullptr, nullptr, nullptr);
+    status_.check();
+    return left;
+}
+
+void Attachment::executeInConnection(std::string_view serverText) {
+    if (transaction_) {
+        Firebird::ITransaction* passed = transaction_.get();
+        if (executeImmediate(passed, serverText) == nullptr) transactionEndedByServer(passed);
+        return;
+    }
+    TransactionHandle own = vesk::db::startTransaction(status_, attachment_.get());
+    try {
+        if (executeImmediate(own.get(), serverText) == nullptr) {
+            own.consumed();
+            return;
+        }
+    } catch (...) {
+        rollbackQuietly(status_, own);
+        throw;
+    }
+    commitTransaction(status_, own);
+}
+
+void Attachment::transactionEndedByServer(Firebird::ITransaction* transaction) {
+    endCursors(transaction, false);
+    if (transaction_.get() == transaction) transaction_.consumed();
+}
+
+void Attachment::dropDatabase() {
+    releaseStatements();
+    rollbackQuietly(status_, transaction_);
+    attachment_->dropDatabase(&status_);
+    status_.check();
+    attachment_.consumed();
+}
+
+void Attachment::enroll(Statement* statement) { statements_.push_back(statement); }
+
+void Attachment::withdraw(Statement* statement) {
+    statements_.erase(std::remove(statements_.begin(), statements_.end(), statement), statements_.end());
+}
+
+void Attachment::endCursors(Firebird::ITransaction* transaction, bool stillAlive) {
+    for (Statement* statement : statements_) statement->transactionEnding(transaction, stillAlive);
+}
+
+void Attachment::releaseStatements() noexcept {
+    for (Statement* statement : statements_) statement->attachmentEnding();
+    statements_.clear();
+}
+
+}  // namespace vesk::db

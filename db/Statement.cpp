@@ -1,0 +1,391 @@
+#include "db/Statement.h"
+
+#include <cstring>
+
+#include "common/Exceptions.h"
+#include "common/TextCase.h"
+#include "db/Attachment.h"
+#include "db/Charset.h"
+#include "db/Field.h"
+#include "db/ValueFormat.h"
+#include "db/ZQuery.h"
+
+namespace vesk::db {
+
+namespace {
+
+constexpr unsigned kMaxSegment = 65535;
+
+template <typename T>
+void store(unsigned char* p, T value) {
+    std::memcpy(p, &value, sizeof value);
+}
+
+ColumnLayout layoutOf(Status& status, Firebird::IMessageMetadata* meta, unsigned i) {
+    ColumnLayout c;
+    c.sqlType = meta->getType(&status, i) & ~1u;
+    c.subType = meta->getSubType(&status, i);
+    c.scale = meta->getScale(&status, i);
+    c.length = meta->getLength(&status, i);
+    c.charset = meta->getCharSet(&status, i);
+    c.offset = meta->getOffset(&status, i);
+    c.nullOffset = meta->getNullOffset(&status, i);
+    status.check();
+    return c;
+}
+
+// Duplicate names (without regard to letter case) become "%s_%d" with the
+// lowest free number from 1.
+std::string uniqueName(const std::string& name, const std::vector<std::unique_ptr<Field>>& earlier) {
+    auto taken = [&](const std::string& candidate) {
+        for (const auto& field : earlier)
+            if (SameText(field->FieldName(), candidate)) return true;
+        return false;
+    };
+    if (!taken(name)) return name;
+    for (int n = 1;; ++n) {
+        std::string candidate = name + "_" + std::to_string(n);
+        if (!taken(candidate)) return candidate;
+    }
+}
+
+}  // namespace
+
+Statement::Statement(Attachment& attachment, const std::string& serverText) : attachment_(&attachment) {
+    Status& status = attachment.status();
+    statement_.reset(attachment.get()->prepare(&status, attachment.transaction(),
+                                               static_cast<unsigned>(serverText.size()), serverText.c_str(), 3,
+                                               Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+    status.check();
+    hasCursor_ = (statement_->getFlags(&status) & Firebird::IStatement::FLAG_HAS_CURSOR) != 0;
+    inMeta_.reset(statement_->getInputMetadata(&status));
+    status.check();
+    outMeta_.reset(statement_->getOutputMetadata(&status));
+    status.check();
+    inputCount_ = inMeta_->getCount(&status);
+    const unsigned outputs = outMeta_->getCount(&status);
+    status.check();
+    row_.assign(outMeta_->getMessageLength(&status), 0);
+    status.check();
+    for (unsigned i = 0; i < outputs; ++i) {
+        ColumnLayout layout = layoutOf(status, outMeta_.get(), i);
+        std::string name = outMeta_->getAlias(&status, i);
+        if (name.empty()) name = outMeta_->getField(&status, i);
+        status.check();
+        name = attachment.converter().toUtf8(name);
+        fields_.push_back(std::make_unique<Field>(*this, uniqueName(name, fields_), layout));
+    }
+    attachment.enroll(this);
+}
+
+Statement::~Statement() { attachmentEnding(); }
+
+Attachment& Statement::attachment() const {
+    if (attachment_ == nullptr) throw EZDatabaseError("Connection is not opened yet");
+    return *attachment_;
+}
+
+TField& Statement::field(int index) {
+    if (index < 0 || index >= fieldCount())
+        throw EListError("List index (" + std::to_string(index) + ") out of bounds");
+    return *fields_[static_cast<size_t>(index)];
+}
+
+Firebird::ITransaction* Statement::transactionForRun() {
+    Attachment& att = attachment();
+    if (att.inTransaction()) return att.transaction();
+    // Outside the connection's transaction a run commits on its own.
+    ownTransaction_ = startTransaction(att.status(), att.get());
+    return ownTransaction_.get();
+}
+
+void Statement::finishOwnTransaction(bool success) {
+    if (!ownTransaction_) return;
+    if (success)
+        commitTransaction(attachment().status(), ownTransaction_);
+    else
+        rollbackQuietly(attachment().status(), ownTransaction_);
+}
+
+void Statement::afterExecute(Firebird::ITransaction* passed, Firebird::ITransaction* left) {
+    if (left != nullptr) return;
+    // A COMMIT or ROLLBACK run by the server used up the transaction.
+    if (ownTransaction_.get() == passed)
+        ownTransaction_.consumed();
+    else
+        attachment().transactionEndedByServer(passed);
+}
+
+void Statement::execute(const Inputs& inputs) {
+    close();
+    Status& status = attachment().status();
+    Firebird::ITransaction* transaction = transactionForRun();
+    try {
+        Handle<Firebird::IMessageMetadata> inMeta;
+        std::vector<unsigned char> inBuffer = buildInput(inputs, transaction, inMeta);
+        if (hasCursor_) {
+            Handle<Firebird::IResultSet> cursor(
+                statement_->openCursor(&status, transaction, inMeta.get(), inBuffer.data(), outMeta_.get(), 0));
+            status.check();
+            cursor->close(&status);
+            status.check();
+            cursor.consumed();
+        } else {
+            Firebird::ITransaction* left = statement_->execute(&status, transaction, inMeta.get(), inBuffer.data(),
+                                                               outMeta_.get(), row_.data());
+            status.check();
+            afterExecute(transaction, left);
+        }
+    } catch (...) {
+        finishOwnTransaction(false);
+        throw;
+    }
+    finishOwnTransaction(true);
+}
+
+void Statement::open(const Inputs& inputs) {
+    close();
+    if (fields_.empty()) {
+        execute(inputs);
+        throw EZDatabaseError("Cannot retrieve Resultset data");
+    }
+    Status& status = attachment().status();
+    Firebird::ITransaction* transaction = transactionForRun();
+    try {
+        Handle<Firebird::IMessageMetadata> inMeta;
+        std::vector<unsigned char> inBuffer = buildInput(inputs, transaction, inMeta);
+        if (hasCursor_) {
+            cursor_.reset(
+                statement_->openCursor(&status, transaction, inMeta.get(), inBuffer.data(), outMeta_.get(), 0));
+            status.check();
+            rowTransaction_ = transaction;
+            active_ = true;
+            eof_ = false;
+            next();
+        } else {
+            // EXECUTE PROCEDURE and RETURNING: the outputs are the one row.
+            Firebird::ITransaction* left = statement_->execute(&status, transaction, inMeta.get(), inBuffer.data(),
+                                                               outMeta_.get(), row_.data());
+            status.check();
+            afterExecute(transaction, left);
+            rowTransaction_ = left;
+            active_ = true;
+            eof_ = false;
+        }
+    } catch (...) {
+        closeCursorQuietly();
+        finishOwnTransaction(false);
+        throw;
+    }
+}
+
+void Statement::next() {
+    if (!active_ || eof_) return;
+    if (!cursor_) {
+        eof_ = true;
+        return;
+    }
+    Status& status = attachment().status();
+    const int result = cursor_->fetchNext(&status, row_.data());
+    status.check();
+    if (result == Firebird::IStatus::RESULT_NO_DATA) eof_ = true;
+}
+
+void Statement::close() {
+    if (cursor_) {
+        Status& status = attachment().status();
+        cursor_->close(&status);
+        if (status.failed()) {
+            cursor_.reset();
+            status.raise();
+        }
+        cursor_.consumed();
+    }
+    active_ = false;
+    eof_ = true;
+    rowTransaction_ = nullptr;
+    finishOwnTransaction(true);
+}
+
+void Statement::closeCursorQuietly() noexcept {
+    if (cursor_ && attachment_ != nullptr) {
+        Status& status = attachment_->status();
+        cursor_->close(&status);
+        if (status.failed())
+            status.clear();
+        else
+            cursor_.consumed();
+    }
+    cursor_.reset();
+    active_ = false;
+    eof_ = true;
+    rowTransaction_ = nullptr;
+}
+
+void Statement::transactionEnding(Firebird::ITransaction* transaction, bool stillAlive) noexcept {
+    if (rowTransaction_ != transaction) return;
+    if (stillAlive)
+        closeCursorQuietly();
+    else {
+        cursor_.reset();
+        active_ = false;
+        eof_ = true;
+        rowTransaction_ = nullptr;
+    }
+}
+
+void Statement::attachmentEnding() noexcept {
+    if (attachment_ == nullptr) return;
+    closeCursorQuietly();
+    Status& status = attachment_->status();
+    rollbackQuietly(status, ownTransaction_);
+    if (statement_) {
+        statement_->free(&status);
+        if (status.failed())
+            status.clear();
+        else
+            statement_.consumed();
+        statement_.reset();
+    }
+    attachment_->withdraw(this);
+    attachment_ = nullptr;
+}
+
+std::vector<unsigned char> Statement::buildInput(const Inputs& inputs, Firebird::ITransaction* transaction,
+                                                 Handle<Firebird::IMessageMetadata>& metadata) {
+    if (inputCount_ == 0) return {};
+    Attachment& att = attachment();
+    Status& status = att.status();
+
+    // What each input is sent as; the server converts it to the parameter's type.
+    struct Slot {
+        ColumnLayout target;
+        const TZParam* param;
+        std::string bytes;  // text, or blob content
+        bool asBlob = false;
+    };
+    std::vector<Slot> slots(inputCount_);
+    Handle<Firebird::IMetadataBuilder> builder(inMeta_->getBuilder(&status));
+    status.check();
+    for (unsigned i = 0; i < inputCount_; ++i) {
+        Slot& slot = slots[i];
+        slot.target = layoutOf(status, inMeta_.get(), i);
+        slot.param = i < inputs.size() ? inputs[i] : nullptr;
+        const TZParam* p = slot.param;
+        const TZParam::Kind kind = p != nullptr ? p->ValueKind() : TZParam::Kind::Null;
+        const bool targetBlob = slot.target.sqlType == SQL_BLOB;
+        switch (kind) {
+            case TZParam::Kind::Null: break;
+            case TZParam::Kind::Text:
+                if (targetBlob) {
+                    slot.asBlob = true;
+                    slot.bytes = p->Bytes();
+                    builder->setType(&status, i, SQL_BLOB);
+                } else {
+                    slot.bytes = slot.target.charset == 1 ? p->Bytes() : att.converter().fromUtf8(p->Bytes());
+                    if (slot.bytes.size() > 32765)
+                        throw EZDatabaseError("The text for parameter " + std::to_string(i + 1) +
+                                              " is longer than 32765 bytes");
+                    builder->setType(&status, i, SQL_VARYING);
+                    builder->setLength(&status, i, static_cast<unsigned>(slot.bytes.size()));
+                    builder->setScale(&status, i, 0);
+                    builder->setSubType(&status, i, 0);
+                }
+                break;
+            case TZParam::Kind::Int32:
+            case TZParam::Kind::Int64:
+                builder->setType(&status, i, SQL_INT64);
+                builder->setLength(&status, i, 8);
+                builder->setScale(&status, i, 0);
+                builder->setSubType(&status, i, 0);
+                break;
+            case TZParam::Kind::DateTime:
+                if (slot.target.sqlType == SQL_TYPE_DATE || slot.target.sqlType == SQL_TYPE_TIME) {
+                    builder->setType(&status, i, slot.target.sqlType);
+                    builder->setLength(&status, i, 4);
+                } else {
+                    builder->setType(&status, i, SQL_TIMESTAMP);
+                    builder->setLength(&status, i, 8);
+                }
+                builder->setScale(&status, i, 0);
+                builder->setSubType(&status, i, 0);
+                break;
+            case TZParam::Kind::TextBlob:
+            case TZParam::Kind::BinaryBlob:
+                slot.asBlob = true;
+                slot.bytes = p->Bytes();
+                builder->setType(&status, i, SQL_BLOB);
+                if (!targetBlob) builder->setSubType(&status, i, kind == TZParam::Kind::TextBlob ? 1 : 0);
+                break;
+        }
+        status.check();
+    }
+    metadata.reset(builder->getMetadata(&status));
+    status.check();
+    std::vector<unsigned char> buffer(metadata->getMessageLength(&status), 0);
+    status.check();
+
+    for (unsigned i = 0; i < inputCount_; ++i) {
+        Slot& slot = slots[i];
+        const unsigned offset = metadata->getOffset(&status, i);
+        const unsigned nullOffset = metadata->getNullOffset(&status, i);
+        status.check();
+        unsigned char* p = buffer.data() + offset;
+        const TZParam::Kind kind = slot.param != nullptr ? slot.param->ValueKind() : TZParam::Kind::Null;
+        if (kind == TZParam::Kind::Null) {
+            store<int16_t>(buffer.data() + nullOffset, -1);
+            continue;
+        }
+        if (slot.asBlob) {
+            std::string content = std::move(slot.bytes);
+            const bool textBlob = kind == TZParam::Kind::TextBlob || kind == TZParam::Kind::Text;
+            if (kind == TZParam::Kind::TextBlob && slot.param->CodePage() != 65001 && slot.param->CodePage() != 0) {
+                Converter source("WIN" + std::to_string(slot.param->CodePage()));
+                content = source.toUtf8(content);
+            }
+            // Blob contents are stored as written: put text into the blob's own set.
+            const unsigned blobSet = slot.target.charset & 0xFF;
+            if (textBlob && slot.target.sqlType == SQL_BLOB && blobSet > 1) {
+                const CharsetInfo* info = charsetById(blobSet);
+                if (info != nullptr && info->iconvName != nullptr) content = Converter(info->name).fromUtf8(content);
+            }
+            ISC_QUAD id{};
+            Handle<Firebird::IBlob> blob(att.get()->createBlob(&status, transaction, &id, 0, nullptr));
+            status.check();
+            for (size_t at = 0; at < content.size(); at += kMaxSegment) {
+                const size_t piece = std::min<size_t>(kMaxSegment, content.size() - at);
+                blob->putSegment(&status, static_cast<unsigned>(piece), content.data() + at);
+                status.check();
+            }
+            blob->close(&status);
+            status.check();
+            blob.consumed();
+            store(p, id);
+            continue;
+        }
+        switch (kind) {
+            case TZParam::Kind::Text:
+                store<uint16_t>(p, static_cast<uint16_t>(slot.bytes.size()));
+                std::memcpy(p + 2, slot.bytes.data(), slot.bytes.size());
+                break;
+            case TZParam::Kind::Int32:
+            case TZParam::Kind::Int64: store<int64_t>(p, slot.param->IntValue()); break;
+            case TZParam::Kind::DateTime: {
+                const TDateTime value = slot.param->DateTimeValue();
+                if (slot.target.sqlType == SQL_TYPE_DATE)
+                    store<int32_t>(p, toIscDate(value));
+                else if (slot.target.sqlType == SQL_TYPE_TIME)
+                    store<uint32_t>(p, toIscTime(value));
+                else {
+                    store<int32_t>(p, toIscDate(value));
+                    store<uint32_t>(p + 4, toIscTime(value));
+                }
+                break;
+            }
+            default: break;
+        }
+    }
+    return buffer;
+}
+
+}  // namespace vesk::db

@@ -1,0 +1,158 @@
+#include "db/ZQuery.h"
+
+#include "common/Exceptions.h"
+#include "common/TextCase.h"
+#include "db/Attachment.h"
+#include "db/ParamScan.h"
+#include "db/Statement.h"
+#include "db/ZConnection.h"
+
+TZParam::TZParam(std::string name) : name_(std::move(name)) {}
+
+void TZParam::Clear() {
+    kind_ = Kind::Null;
+    bytes_.clear();
+}
+void TZParam::SetAsString(std::string value) {
+    kind_ = Kind::Text;
+    bytes_ = std::move(value);
+}
+void TZParam::SetAsInteger(int32_t value) {
+    kind_ = Kind::Int32;
+    int_ = value;
+}
+void TZParam::SetAsLargeInt(int64_t value) {
+    kind_ = Kind::Int64;
+    int_ = value;
+}
+void TZParam::SetAsDateTime(TDateTime value) {
+    kind_ = Kind::DateTime;
+    dateTime_ = value;
+}
+void TZParam::LoadTextFromBytes(std::string bytes, int codePage) {
+    kind_ = Kind::TextBlob;
+    bytes_ = std::move(bytes);
+    codePage_ = codePage;
+}
+void TZParam::LoadBinaryFromBytes(std::string bytes) {
+    kind_ = Kind::BinaryBlob;
+    bytes_ = std::move(bytes);
+}
+
+TZQuery::TZQuery() = default;
+TZQuery::~TZQuery() = default;
+
+void TZQuery::SetConnection(TZConnection* connection) {
+    if (connection == connection_) return;
+    statement_.reset();
+    connection_ = connection;
+}
+
+void TZQuery::SetSQL(std::string_view text) {
+    statement_.reset();
+    sql_ = text;
+    params_.clear();
+    markerParams_.clear();
+    if (!paramCheck_) {
+        serverSql_ = sql_;
+        return;
+    }
+    vesk::db::ScannedText scanned = vesk::db::scanParams(sql_);
+    serverSql_ = std::move(scanned.serverText);
+    for (const auto& name : scanned.names) {
+        int found = -1;
+        for (size_t i = 0; i < params_.size(); ++i)
+            if (SameText(params_[i].Name(), name)) found = static_cast<int>(i);
+        if (found < 0) {
+            found = static_cast<int>(params_.size());
+            params_.emplace_back(name);
+        }
+        markerParams_.push_back(found);
+    }
+}
+
+TZParam& TZQuery::Params(int index) {
+    if (index < 0 || index >= ParamCount())
+        throw EListError("List index (" + std::to_string(index) + ") out of bounds");
+    return params_[static_cast<size_t>(index)];
+}
+
+TZParam& TZQuery::ParamByName(std::string_view name) {
+    for (auto& param : params_)
+        if (SameText(param.Name(), name)) return param;
+    throw EZDatabaseError("Parameter \"" + std::string(name) + "\" not found");
+}
+
+namespace {
+
+vesk::db::Attachment& attachmentOf(TZConnection* connection) {
+    if (connection == nullptr) throw EZDatabaseError("Database connection is not assigned");
+    return connection->Handle();
+}
+
+}  // namespace
+
+void TZQuery::Prepare() {
+    if (Prepared()) return;
+    statement_.reset();
+    vesk::db::Attachment& attachment = attachmentOf(connection_);
+    statement_ = std::make_unique<vesk::db::Statement>(attachment, attachment.converter().fromUtf8(serverSql_));
+}
+
+bool TZQuery::Prepared() const { return statement_ != nullptr && statement_->alive(); }
+
+bool TZQuery::HasResultColumns() {
+    Prepare();
+    return statement_->hasResultColumns();
+}
+
+namespace {
+
+vesk::db::Statement::Inputs inputsOf(const std::vector<TZParam>& params, const std::vector<int>& markers) {
+    vesk::db::Statement::Inputs inputs;
+    inputs.reserve(markers.size());
+    for (int index : markers) inputs.push_back(&params[static_cast<size_t>(index)]);
+    return inputs;
+}
+
+}  // namespace
+
+void TZQuery::ExecSQL() {
+    if (Prepared()) {
+        statement_->execute(inputsOf(params_, markerParams_));
+        return;
+    }
+    vesk::db::Attachment& attachment = attachmentOf(connection_);
+    if (markerParams_.empty()) {
+        // Nothing to bind: one round trip, no prepare.
+        statement_.reset();
+        attachment.executeInConnection(attachment.converter().fromUtf8(serverSql_));
+        return;
+    }
+    Prepare();
+    statement_->execute(inputsOf(params_, markerParams_));
+}
+
+void TZQuery::Open() {
+    Prepare();
+    statement_->open(inputsOf(params_, markerParams_));
+}
+
+bool TZQuery::Active() const { return Prepared() && statement_->active(); }
+
+bool TZQuery::Eof() const { return !Active() || statement_->eof(); }
+
+void TZQuery::Next() {
+    if (Active()) statement_->next();
+}
+
+void TZQuery::Close() {
+    if (Prepared()) statement_->close();
+}
+
+int TZQuery::FieldCount() const { return Prepared() ? statement_->fieldCount() : 0; }
+
+TField& TZQuery::Fields(int index) {
+    if (!Prepared()) throw EListError("List index (" + std::to_string(index) + ") out of bounds");
+    return statement_->field(index);
+}
