@@ -1,3 +1,104 @@
 #include "runner/RunMain.h"
 
-int RunMain(int, char**) { return 1; }
+#include <array>
+#include <clocale>
+#include <exception>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <vector>
+
+#include "common/Exceptions.h"
+#include "runner/CommandLine.h"
+#include "runner/LogWriter.h"
+#include "runner/RunScript.h"
+#include "runner/Settings.h"
+
+namespace {
+
+constexpr std::string_view kBanner = "Veskel veskrun - Firebird SQL script runner";
+
+constexpr std::array<std::string_view, 13> kUsage = {
+    "Run: veskrun.exe script_filename [options]",
+    "",
+    "-S = Silent mode",
+    "-V<filename> = Verbose mode, log file will be overwritten",
+    "-v<filename> = Verbose mode, log file will be appended if existed",
+    "-E = Will show only error messages",
+    "-N = If error happens, will continue script execution",
+    "-D<connectstring> = Provide connection string for database",
+    "-U<username> = User name for connection",
+    "-P<password> = Password for connection",
+    "-C<charset> = Charset for connection, defaults to UTF8",
+    "-l<libname> = Forced client library (otherwise is autodetected)",
+    "-L<level> = Connection dialect level (1, 2 or 3)",
+};
+
+// A file, not a directory; symbolic links are followed.
+bool FileExists(const std::string& name) {
+    struct stat info {};
+    return ::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+// The start-up and the run; returns the status of an early ending.
+std::optional<int> StartAndRun(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+    if (auto status = ApplyArguments(arguments)) return status;
+
+    RunnerSettings& settings = Settings();
+    if (!settings.Silent && !settings.ErrorsOnly) {
+        WriteLog(kBanner, kColourNormal);
+        WriteLog("", kColourNormal);
+    }
+    if (settings.ScriptFile.empty()) {
+        if (!settings.Silent) {
+            for (const std::string_view line : kUsage) WriteLog(line, kColourNormal);
+        }
+        return 0;
+    }
+    if (!FileExists(settings.ScriptFile)) {
+        WriteLog("Script file [" + settings.ScriptFile + "] does not exist", kColourError);
+        return 1;
+    }
+    RunScript();
+    return std::nullopt;
+}
+
+// The outer handler's line; a failure to write it must not escape.
+void ReportError(std::string_view className, std::string_view message) noexcept {
+    try {
+        WriteLog(std::string(className) + ": " + std::string(message), kColourError);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+int RunMain(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    try {
+        RunnerSettings& settings = Settings();
+        try {
+            if (auto status = StartAndRun(argc, argv)) return *status;
+        } catch (const EAbort&) {
+            settings.WasError = true;
+        } catch (const Exception& error) {
+            settings.WasError = true;
+            ReportError(error.ClassName(), error.Message());
+        } catch (const std::bad_alloc&) {
+            settings.WasError = true;
+            ReportError("EOutOfMemory", "Out of memory");
+        } catch (const std::exception& error) {
+            settings.WasError = true;
+            ReportError("Exception", error.what());
+        } catch (...) {
+            settings.WasError = true;
+            ReportError("Exception", "Unknown error");
+        }
+        return settings.WasError ? 1 : 0;
+    } catch (...) {
+        return 1;  // the settings themselves could not be set up
+    }
+}

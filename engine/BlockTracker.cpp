@@ -1,0 +1,158 @@
+// The block tracker: a keyword watcher on the end of the statement being built.
+// BEGIN/CASE ... END blocks and routine headers (AS up to the body's BEGIN)
+// keep terminators inside them from completing the statement.
+
+#include <array>
+#include <string_view>
+
+#include "common/Exceptions.h"
+#include "common/TextCase.h"
+#include "engine/ScriptParser.h"
+#include "engine/ScriptText.h"
+
+namespace {
+
+using TByteSet = std::array<bool, 256>;
+
+constexpr TByteSet Bytes(std::string_view list) {
+    TByteSet set{};
+    for (char c : list) set[static_cast<unsigned char>(c)] = true;
+    return set;
+}
+
+enum class TBlockKeyword { Begin, Case, End, As };
+
+struct TBlockKeywordRule {
+    TBlockKeyword keyword;
+    std::string_view letters;
+    TByteSet after;   // the byte just read, right after the keyword
+    TByteSet before;  // the byte before the keyword (a blank when the keyword starts the text)
+};
+
+// A keyword counts when its letters stand right before the byte just read and
+// both neighbours are in its row. END also counts before the terminator.
+constexpr TBlockKeywordRule kBlockKeywords[] = {
+    // keyword               letters  byte after                 byte before
+    {TBlockKeyword::Begin, "BEGIN", Bytes(" \t\r\n"), Bytes(" \t\r\n;()")},
+    {TBlockKeyword::Case, "CASE", Bytes(" \t\r\n,()|"), Bytes(" \t\r\n,;()|")},
+    {TBlockKeyword::End, "END", Bytes(" \t\r\n,;()|"), Bytes(" \t\r\n;()|")},
+    {TBlockKeyword::As, "AS", Bytes(" \t\r\n"), Bytes(" \t\r\n;")},
+};
+
+constexpr TByteSet kAnyAfter = [] {
+    TByteSet set{};
+    for (const auto& rule : kBlockKeywords)
+        for (size_t i = 0; i < set.size(); ++i) set[i] = set[i] || rule.after[i];
+    return set;
+}();
+
+constexpr size_t kTailLength = 8;
+
+// The last bytes of the statement text in upper case. ASCII goes through a
+// stack buffer; other text takes the locale's mapping, whose result may differ
+// in length, so every position counts from the end.
+class TTail {
+public:
+    explicit TTail(std::string_view pending) {
+        const std::string_view raw = pending.substr(pending.size() - std::min(kTailLength, pending.size()));
+        for (size_t i = 0; i < raw.size(); ++i) {
+            const auto c = static_cast<unsigned char>(raw[i]);
+            if (c >= 0x80) {
+                upper_ = UpperCase(raw);
+                view_ = upper_;
+                return;
+            }
+            ascii_[i] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        }
+        view_ = std::string_view(ascii_, raw.size());
+    }
+    TTail(const TTail&) = delete;
+    TTail& operator=(const TTail&) = delete;
+
+    // Whether the rule's letters stand right before the last byte, with an allowed byte before them.
+    bool HasBeforeLast(const TBlockKeywordRule& rule) const {
+        const size_t n = view_.size(), k = rule.letters.size();
+        if (n < k + 1 || view_.substr(n - 1 - k, k) != rule.letters) return false;
+        const auto before = static_cast<unsigned char>(n >= k + 2 ? view_[n - k - 2] : ' ');
+        return rule.before[before];
+    }
+
+private:
+    char ascii_[kTailLength];
+    std::string upper_;
+    std::string_view view_;
+};
+
+}  // namespace
+
+void TScriptParser::TrackBlock() {
+    const auto last = static_cast<unsigned char>(Ch);
+    const bool atTerm = Ch == Term;
+    if (!kAnyAfter[last] && !atTerm) return;
+
+    const TTail tail(Pending);
+    const TBlockKeywordRule* counted = nullptr;
+    for (const auto& rule : kBlockKeywords) {
+        const bool isEnd = rule.keyword == TBlockKeyword::End;
+        if (!rule.after[last] && !(isEnd && atTerm)) continue;
+        // An END whose terminator was just taken has counted already.
+        if (isEnd && FollowsTakenTerm) continue;
+        if (tail.HasBeforeLast(rule)) {
+            counted = &rule;
+            break;
+        }
+    }
+    if (counted == nullptr) return;
+
+    const bool wasInBlock = InBlock;
+    bool taken = false;
+    switch (counted->keyword) {
+    case TBlockKeyword::Begin:
+        // The routine's body begins: its header no longer holds the statement.
+        AfterAs = false;
+        BodyStarted = true;
+        Blocks.push_back(TBlockKind::Begin);
+        Depth = static_cast<int32_t>(Blocks.size());
+        break;
+    case TBlockKeyword::Case:
+        Blocks.push_back(TBlockKind::Case);
+        Depth = static_cast<int32_t>(Blocks.size());
+        break;
+    case TBlockKeyword::End: {
+        const bool closesCase = !Blocks.empty() && Blocks.back() == TBlockKind::Case;
+        if (Blocks.empty()) {
+            Depth = -1;
+        } else {
+            Blocks.pop_back();
+            Depth = static_cast<int32_t>(Blocks.size());
+        }
+        // PSQL wants the terminator after a CASE expression inside a block; it
+        // goes after a BEGIN block and after the outermost block.
+        if (atTerm && !(closesCase && Depth > 0)) {
+            Pending.pop_back();
+            taken = true;
+        }
+        break;
+    }
+    case TBlockKeyword::As:
+        if (InRoutineHeader()) AfterAs = true;
+        break;
+    }
+
+    if (Depth < 0) {
+        throw Exception("END of block without mating BEGIN " + TIBScriptEngine::PositionText(CurPoint) +
+                        ", query: " + Pending);
+    }
+    TermTaken = taken;
+    if (wasInBlock && Depth == 0 && taken) AddStatement();
+    InBlock = Depth > 0;
+}
+
+// AS opens the header region only in a routine definition, and only before its body.
+bool TScriptParser::InRoutineHeader() {
+    if (BodyStarted) return false;
+    if (RoutineHead == TRoutineHead::Unknown) {
+        RoutineHead = StartsRoutineDefinition(Pending) ? TRoutineHead::Yes : TRoutineHead::No;
+    }
+    return RoutineHead == TRoutineHead::Yes;
+}

@@ -1,0 +1,131 @@
+// The parse side of the conditional directives: "{$IFEXISTS query}",
+// "{$IFNOTEXISTS query}", "{$ELSE}" and "{$ENDIF}", nested as deep as wanted.
+
+#include <memory>
+
+#include "common/Exceptions.h"
+#include "engine/ScriptParser.h"
+#include "engine/ScriptText.h"
+
+namespace {
+
+constexpr std::string_view kIfExists = "{$IFEXISTS ";
+constexpr std::string_view kIfNotExists = "{$IFNOTEXISTS ";
+constexpr std::string_view kElse = "{$ELSE}";
+constexpr std::string_view kEndIf = "{$ENDIF}";
+
+[[noreturn]] void RaiseOutOfRange() { throw EArgumentOutOfRangeException("Argument out of range"); }
+
+template <class T>
+void DropLast(std::vector<T>& list, size_t count) {
+    if (list.size() < count) RaiseOutOfRange();
+    list.resize(list.size() - count);
+}
+
+}  // namespace
+
+TIBScriptDirective* TScriptParser::TopDirective() const {
+    if (DirStack.empty()) RaiseOutOfRange();
+    return DirStack.back();
+}
+
+// Every opening brace completes the text before it, so no statement spans a directive.
+void TScriptParser::OpenBrace() {
+    if (InBlock) Fail("Block not closed before directive ");
+    if (AfterAs) Fail("\"AS\" not closed before directive ");
+    Pending.pop_back();
+    AddStatement();
+    ResetPending("{");
+    Braces.push_back(CurPoint);
+    BraceOpen = true;
+}
+
+void TScriptParser::CloseBrace() {
+    if (Braces.empty()) Fail("Closing \"}\" bracket without having any script directive before ");
+    BraceOpen = false;
+    if (EndsWithText(Pending, kEndIf)) {
+        EndDirective();
+    } else if (EndsWithText(Pending, kElse)) {
+        ElseDirective();
+    } else {
+        OpenDirective();
+    }
+}
+
+void TScriptParser::EndDirective() {
+    if (Braces.size() < 2) Fail("$ENDIF has no prepending directive ");
+    const TStreamPoint opener = Braces[Braces.size() - 2];
+    if (TextAtOffsetIs(Script, opener, kIfExists) || TextAtOffsetIs(Script, opener, kIfNotExists)) {
+        DropLast(Braces, 2);
+        DropLast(DirStack, 1);
+    } else if (TextAtOffsetIs(Script, opener, kElse)) {
+        DropLast(Braces, 3);
+        DropLast(DirStack, 1);
+    } else {
+        Fail("Floating $ENDIF directive ");
+    }
+
+    if (Braces.empty()) {
+        CurDirective = nullptr;
+        DirState = 0;
+    } else {
+        CurDirective = TopDirective();
+        const TStreamPoint& last = Braces.back();
+        if (TextAtOffsetIs(Script, last, kIfExists)) {
+            DirState = 1;
+        } else if (TextAtOffsetIs(Script, last, kIfNotExists)) {
+            DirState = 3;
+        } else if (TextAtOffsetIs(Script, last, kElse)) {
+            if (Braces.size() < 2) Fail("Cannot restore state after $ENDIF+$ELSE directive ");
+            const TStreamPoint& opener2 = Braces[Braces.size() - 2];
+            if (TextAtOffsetIs(Script, opener2, kIfExists)) {
+                DirState = 2;
+            } else if (TextAtOffsetIs(Script, opener2, kIfNotExists)) {
+                DirState = 4;
+            } else {
+                Fail("Cannot restore state after $ENDIF+$ELSE directive ");
+            }
+        } else {
+            Fail("Cannot restore state after $ENDIF directive ");
+        }
+    }
+    ResetPending();
+}
+
+void TScriptParser::ElseDirective() {
+    if (DirState == 1) {
+        DirState = 2;
+    } else if (DirState == 3) {
+        DirState = 4;
+    } else {
+        Fail("Duplicate or floating $ELSE ");
+    }
+    Pending.resize(Pending.size() - kElse.size());
+    AddStatement();
+    // The brace stays in Braces, where the "{$ENDIF}" finds it.
+}
+
+void TScriptParser::OpenDirective() {
+    const TStreamPoint opener = Braces.back();
+    bool negate = false;
+    if (TextAtOffsetIs(Script, opener, kIfExists)) {
+        if (InBlock) Fail("Block not finished before $IFEXISTS/IFNOTEXISTS ");
+        DirState = 1;
+    } else if (TextAtOffsetIs(Script, opener, kIfNotExists)) {
+        if (InBlock) Fail("Block not finished before $IFEXISTS/IFNOTEXISTS ");
+        DirState = 3;
+        negate = true;
+    } else {
+        Fail("Unknown sequence with \"}\" bracket ");
+    }
+
+    auto directive = std::make_unique<TIBScriptDirective>();
+    directive->FNegate = negate;
+    directive->FText = DirectiveText(Script, opener, CurPoint);
+    directive->FIndex = static_cast<int32_t>(Engine.FDirectives.size());
+    directive->FLine = opener.Line;
+    CurDirective = directive.get();
+    DirStack.push_back(CurDirective);
+    Engine.FDirectives.push_back(std::move(directive));
+    ResetPending();
+}

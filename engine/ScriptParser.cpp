@@ -1,0 +1,115 @@
+#include "engine/ScriptParser.h"
+
+#include <utility>
+
+#include "common/Exceptions.h"
+#include "common/TextCase.h"
+#include "engine/ScriptText.h"
+
+namespace {
+constexpr char CR = '\r';
+constexpr char LF = '\n';
+}  // namespace
+
+TScriptParser::TScriptParser(TIBScriptEngine& engine) : Engine(engine), Script(engine.FScript) {}
+
+void TScriptParser::Run() {
+    Script.Seek(0, 0);
+    const std::string& text = Script.Text();
+    const int32_t size = Script.Size();
+    for (int32_t offset = 0; offset < size; ++offset) {
+        CurPoint.Offset = offset;
+        Ch = text[static_cast<size_t>(offset)];
+        Script.SetPosition(offset + 1);
+
+        // After an END took its terminator, a blank stands in its place so that
+        // the END is not glued to what follows.
+        FollowsTakenTerm = std::exchange(TermTaken, false);
+        if (FollowsTakenTerm && !IsBlankOrBreak(Ch)) Pending.push_back(' ');
+        Pending.push_back(Ch);
+
+        if (Ch == CR || (Ch == LF && Prev != CR)) {
+            ++CurPoint.Line;
+            CurPoint.Pos = 1;
+        }
+
+        switch (State) {
+        case TScanState::Normal:
+            if (Prev == '/' && Ch == '*') {
+                State = TScanState::BlockComment;
+            } else if (Prev == '-' && Ch == '-') {
+                State = TScanState::LineComment;
+            } else if (Prev == '*' && Ch == '/') {
+                Fail("Comments are closed without been opened ");
+            } else if (Ch == '\'') {
+                State = TScanState::String;
+            } else if (Ch == '{') {
+                OpenBrace();
+            } else if (Ch == '}') {
+                CloseBrace();
+            } else {
+                TrackBlock();
+                if (Ch == Term && !InBlock && !AfterAs) AddStatement();
+            }
+            break;
+        case TScanState::String:
+            if (Ch == '\'') State = TScanState::Normal;
+            break;
+        case TScanState::BlockComment:
+            if (Prev == '*' && Ch == '/') State = TScanState::Normal;
+            break;
+        case TScanState::LineComment:
+            if (Ch == CR || Ch == LF) State = TScanState::Normal;
+            break;
+        }
+
+        Prev = Ch;
+        ++CurPoint.Pos;
+    }
+    FinishScript();
+}
+
+void TScriptParser::AddStatement() {
+    if (Term != ';' && !Pending.empty() && Pending.back() == Term) Pending.pop_back();
+    std::string_view text(Pending);
+    text.remove_prefix(LeadingCommentsLength(text));
+
+    if (text.size() >= 9 && SameText(text.substr(0, 9), "SET TERM ")) {
+        std::string_view symbol = text.substr(9);
+        if (!symbol.empty()) symbol.remove_suffix(1);  // the terminator in force, or whatever ends the text
+        symbol = Trim(symbol);
+        if (symbol.size() != 1) Fail("Multisymbol TERMs are not supported ");
+        Term = symbol.front();
+    } else if (!text.empty()) {
+        auto statement = std::make_unique<TIBScriptStatement>();
+        statement->FSQL.assign(text);
+        statement->FLine = CurPoint.Line;
+        statement->FDirective = CurDirective;
+        statement->FInElse = DirState == 2 || DirState == 4;
+        Engine.FStatements.push_back(std::move(statement));
+    }
+    ResetPending();
+}
+
+void TScriptParser::ResetPending(std::string_view text) {
+    Pending.assign(text);
+    TermTaken = false;
+    // The routine header belongs to the statement just completed.
+    AfterAs = false;
+    BodyStarted = false;
+    RoutineHead = TRoutineHead::Unknown;
+}
+
+void TScriptParser::FinishScript() {
+    if (!DirStack.empty()) throw Exception("Directives are not closed before end of script");
+    if (InBlock) throw Exception("Block is not closed before end of script");
+    if (State == TScanState::String) throw Exception("String is not closed before end of script");
+    if (State == TScanState::BlockComment) throw Exception("Comment is not closed before end of script");
+    if (BraceOpen) throw Exception("Directive is not closed before end of script");
+    // Text after the last completed statement is dropped.
+    Pending.clear();
+}
+
+void TScriptParser::Fail(std::string_view message) const {
+    throw Exception(std::string(message) + TIBScriptEngine::PositionText(CurPoint));
+}

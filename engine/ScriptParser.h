@@ -1,0 +1,83 @@
+#pragma once
+// One parse of the loaded script text into the engine's statements and directives.
+//
+// The scanner is a state machine over bytes; only ASCII bytes are significant
+// and every byte, whatever its state, is appended to Pending.
+//
+//   state         byte(s)                      next state / action
+//   Normal        "/*" (Prev "/", Ch "*")      BlockComment
+//   Normal        "--"                         LineComment
+//   Normal        "*/"                         error: nothing to close
+//   Normal        "'"                          String
+//   Normal        "{" / "}"                    directive braces (Directives.cpp)
+//   Normal        any other byte               block tracker (BlockTracker.cpp); the
+//                                              terminator then completes the statement
+//                                              unless a block or a routine header holds it
+//   String        "'"                          Normal ('' leaves and re-enters: the string goes on)
+//   BlockComment  "*/"                         Normal (block comments do not nest)
+//   LineComment   CR or LF                     Normal (the line break is not tracked)
+//
+// A CR, and an LF that does not directly follow a CR, starts a new line.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/ScriptEngine.h"
+
+class TScriptParser {
+public:
+    explicit TScriptParser(TIBScriptEngine& engine);
+    // Parses the whole loaded text; raises Exception for a malformed script.
+    void Run();
+
+private:
+    enum class TScanState { Normal, String, BlockComment, LineComment };
+    enum class TBlockKind : uint8_t { Begin, Case };
+    enum class TRoutineHead : uint8_t { Unknown, Yes, No };
+
+    // Scanner and statement assembly.
+    void AddStatement();
+    void FinishScript();
+    void ResetPending(std::string_view text = {});
+    [[noreturn]] void Fail(std::string_view message) const;
+
+    // Block tracker.
+    void TrackBlock();
+    bool InRoutineHeader();
+
+    // Directive steps.
+    void OpenBrace();
+    void CloseBrace();
+    void EndDirective();
+    void ElseDirective();
+    void OpenDirective();
+    TIBScriptDirective* TopDirective() const;
+
+    TIBScriptEngine& Engine;
+    TTextStream& Script;
+
+    std::string Pending;  // the statement being built
+    TStreamPoint CurPoint;
+    char Ch = 0;
+    char Prev = 0;
+    TScanState State = TScanState::Normal;
+    char Term = ';';
+
+    int32_t Depth = 0;  // BEGIN/CASE minus END counted
+    bool InBlock = false;
+    bool AfterAs = false;  // a routine header holds the statement open until its body
+
+    int DirState = 0;  // 0 none, 1/2 IFEXISTS first/else branch, 3/4 IFNOTEXISTS first/else
+    TIBScriptDirective* CurDirective = nullptr;
+    std::vector<TStreamPoint> Braces;
+    std::vector<TIBScriptDirective*> DirStack;
+
+    std::vector<TBlockKind> Blocks;  // the open blocks, innermost last
+    bool BodyStarted = false;        // a BEGIN has been counted in this statement
+    TRoutineHead RoutineHead = TRoutineHead::Unknown;
+    bool TermTaken = false;         // the tracker removed the terminator after an END
+    bool FollowsTakenTerm = false;  // the byte being processed comes right after such an END
+    bool BraceOpen = false;         // an opening brace waits for its closing brace
+};

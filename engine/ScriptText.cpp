@@ -1,0 +1,112 @@
+#include "engine/ScriptText.h"
+
+#include "common/TextCase.h"
+
+namespace {
+
+// Puts the read position back on every way out.
+class TPositionKeeper {
+public:
+    explicit TPositionKeeper(TTextStream& script) : script_(script), position_(script.FPosition) {}
+    ~TPositionKeeper() { script_.Seek(position_, 0); }
+    TPositionKeeper(const TPositionKeeper&) = delete;
+    TPositionKeeper& operator=(const TPositionKeeper&) = delete;
+
+private:
+    TTextStream& script_;
+    int32_t position_;
+};
+
+bool IsWordByte(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '_' || b == '$' ||
+           b >= 0x80;
+}
+
+// Reads keywords from the front of a text, words separated by blanks and line breaks.
+class TWordReader {
+public:
+    explicit TWordReader(std::string_view text) : rest_(text) {}
+
+    // Takes the keyword when the text begins with it as a whole word; with
+    // `separated` at least one blank or line break must follow it.
+    bool Take(std::string_view keyword, bool separated) {
+        if (rest_.size() < keyword.size() || !SameText(rest_.substr(0, keyword.size()), keyword)) return false;
+        size_t i = keyword.size();
+        if (i < rest_.size() && IsWordByte(rest_[i])) return false;
+        const size_t wordEnd = i;
+        while (i < rest_.size() && IsBlankOrBreak(rest_[i])) ++i;
+        if (separated && i == wordEnd) return false;
+        rest_.remove_prefix(i);
+        return true;
+    }
+
+private:
+    std::string_view rest_;
+};
+
+}  // namespace
+
+void TrimLeadingBlanks(std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && IsBlankOrBreak(text[i])) ++i;
+    text.erase(0, i);
+}
+
+size_t LeadingCommentsLength(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        if (IsBlankOrBreak(text[i])) {
+            ++i;
+        } else if (text.substr(i, 2) == "/*") {
+            // Searching from the opener's "/" makes "/*/" a whole comment.
+            const size_t close = text.find("*/", i);
+            if (close == std::string_view::npos) return text.size();
+            i = close + 2;
+        } else if (text.substr(i, 2) == "--") {
+            const size_t lineEnd = text.find_first_of("\r\n", i);
+            if (lineEnd == std::string_view::npos) return text.size();
+            i = lineEnd;
+        } else {
+            break;
+        }
+    }
+    return i;
+}
+
+void SkipLeadingComments(std::string& text) { text.erase(0, LeadingCommentsLength(text)); }
+
+bool StartsRoutineDefinition(std::string_view text) {
+    TWordReader words(text.substr(LeadingCommentsLength(text)));
+    if (words.Take("EXECUTE", true)) return words.Take("BLOCK", false);
+    if (words.Take("CREATE", true)) {
+        if (words.Take("OR", true) && !words.Take("ALTER", true)) return false;
+    } else if (!words.Take("ALTER", true) && !words.Take("RECREATE", true)) {
+        return false;
+    }
+    return words.Take("PROCEDURE", false) || words.Take("TRIGGER", false) || words.Take("FUNCTION", false) ||
+           words.Take("PACKAGE", false);
+}
+
+bool EndsWithText(std::string_view text, std::string_view suffix) { return EndsText(text, suffix); }
+
+bool TextAtOffsetIs(TTextStream& script, const TStreamPoint& point, std::string_view keyword) {
+    TPositionKeeper keeper(script);
+    std::string read;
+    script.Seek(static_cast<int32_t>(point.Offset), 0);
+    script.ReadString(read, static_cast<int32_t>(keyword.size()));
+    if (!read.empty() && (read.back() == '\t' || read.back() == '\r' || read.back() == '\n')) read.back() = ' ';
+    return SameText(read, keyword);
+}
+
+std::string DirectiveText(TTextStream& script, const TStreamPoint& start, const TStreamPoint& stop) {
+    TPositionKeeper keeper(script);
+    std::string text;
+    script.Seek(static_cast<int32_t>(start.Offset), 0);
+    script.ReadString(text, static_cast<int32_t>(stop.Offset - start.Offset));
+    size_t keywordEnd = 0;
+    while (keywordEnd < text.size() && !IsBlankOrBreak(text[keywordEnd])) ++keywordEnd;
+    text.erase(0, keywordEnd < text.size() ? keywordEnd + 1 : text.size());
+    TrimLeadingBlanks(text);
+    return text;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Small text routines of the script parser: cleaning the front of a statement,
+// recognising routine definitions, and reading directive texts back from the script.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "engine/ScriptEngine.h"
+
+inline bool IsBlankOrBreak(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Removes leading blanks, TABs, CRs and LFs.
+void TrimLeadingBlanks(std::string& text);
+// How many bytes SkipLeadingComments removes: leading whitespace, "/* */"
+// comments (all the rest when unclosed) and "--" comments up to their CR or LF.
+size_t LeadingCommentsLength(std::string_view text);
+void SkipLeadingComments(std::string& text);
+
+// Whether the text, after leading whitespace and comments, begins a routine
+// definition: CREATE, ALTER, RECREATE or CREATE OR ALTER followed by PROCEDURE,
+// TRIGGER, FUNCTION or PACKAGE, or EXECUTE BLOCK; in any letter case.
+bool StartsRoutineDefinition(std::string_view text);
+
+// The last bytes of text equal suffix without regard to letter case.
+bool EndsWithText(std::string_view text, std::string_view suffix);
+// Whether the script text at the point's offset begins with keyword (letter
+// case aside); a last byte TAB, CR or LF compares as a blank. The read position
+// is left as it was.
+bool TextAtOffsetIs(TTextStream& script, const TStreamPoint& point, std::string_view keyword);
+// The query of a directive whose braces stand at start and stop: the bytes in
+// between, less the keyword and the whitespace after it. The read position is
+// left as it was.
+std::string DirectiveText(TTextStream& script, const TStreamPoint& start, const TStreamPoint& stop);

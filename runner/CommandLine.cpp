@@ -1,0 +1,78 @@
+#include "runner/CommandLine.h"
+
+#include "runner/LogWriter.h"
+#include "runner/Settings.h"
+
+namespace {
+
+constexpr int kOptionError = 1;
+
+// Opens the log file of -V (create) or -v (append); a second one is refused
+// inside the first file, which is then closed.
+std::optional<int> OpenLogFile(std::string_view fileName, bool append) {
+    RunnerSettings& settings = Settings();
+    if (settings.LogStream.IsOpen()) {
+        WriteLog("Log file parameter specified second time", kColourError);
+        settings.LogStream.Close();
+        return kOptionError;
+    }
+    settings.LogFile = fileName;
+    settings.LogStream = append ? LogFileHandle::Append(settings.LogFile) : LogFileHandle::Create(settings.LogFile);
+    return std::nullopt;
+}
+
+std::optional<int> ApplyArgument(std::string_view argument) {
+    RunnerSettings& settings = Settings();
+    if (argument == "-S") {
+        settings.Silent = true;
+    } else if (argument == "-E") {
+        settings.ErrorsOnly = true;
+    } else if (argument == "-N") {
+        settings.NoStop = true;
+    } else if (argument == "-T") {
+        settings.Trace = true;
+    } else if (argument.starts_with("-V")) {
+        return OpenLogFile(argument.substr(2), false);
+    } else if (argument.starts_with("-v")) {
+        return OpenLogFile(argument.substr(2), true);
+    } else if (argument.starts_with("-D")) {
+        settings.ConnectString = NormaliseConnectString(argument.substr(2));
+    } else if (argument.starts_with("-U")) {
+        settings.UserName = argument.substr(2);
+    } else if (argument.starts_with("-P")) {
+        settings.UserPassword = argument.substr(2);
+    } else if (argument.starts_with("-l")) {
+        settings.ClientLib = argument.substr(2);
+    } else if (argument.starts_with("-C")) {
+        settings.Charset = argument.substr(2);
+    } else if (argument.starts_with("-L")) {
+        const std::string_view level = argument.substr(2);
+        if (level != "1" && level != "2" && level != "3") {
+            WriteLog("Database dialect must be 1, 2 or 3 only", kColourError);
+            return kOptionError;
+        }
+        settings.Dialect = level[0] - '0';
+    } else if (argument.starts_with("-")) {
+        WriteLog("Unknown parameter: " + std::string(argument), kColourError);
+        return kOptionError;
+    } else {
+        settings.ScriptFile = argument;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int> ApplyArguments(std::span<const std::string_view> arguments) {
+    for (const std::string_view argument : arguments) {
+        if (auto status = ApplyArgument(argument)) return status;
+    }
+    return std::nullopt;
+}
+
+std::string NormaliseConnectString(std::string_view value) {
+    if (value.starts_with(':')) value.remove_prefix(1);
+    std::string result(value);
+    if (result.starts_with('/')) result.insert(0, "127.0.0.1:");
+    return result;
+}

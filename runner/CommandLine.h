@@ -1,0 +1,14 @@
+#pragma once
+// The option loop: applies the arguments, left to right, to the settings.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Returns the exit status when an option error ended the run (its line is
+// written already). Log-file errors are raised to the caller.
+std::optional<int> ApplyArguments(std::span<const std::string_view> arguments);
+
+// "-D" value: one leading ':' dropped; a leading '/' means the local server.
+std::string NormaliseConnectString(std::string_view value);

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "runner/CommandLine.h"
+#include "runner/LogWriter.h"
+#include "runner/Settings.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
+
+namespace {
+
+TEST(FormatDuration, EveryFormAndThreshold) {
+    const struct {
+        double seconds;
+        const char* text;
+    } cases[] = {
+        {0.5, "500ms"},   {9.9999, "9999ms"},  {10, "10s"},          {42.7, "42s"},
+        {179.9, "179s"},  {180, "3m 00s"},     {185.9, "3m 05s"},    {192, "3m 12s"},
+        {7212, "120m 12s"}, {-3600, "-3600000ms"}, {0, "0ms"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatDuration(c.seconds / 86400.0), c.text) << c.seconds << " s";
+    }
+}
+
+TEST(ConnectString, Normalisation) {
+    const struct {
+        const char* value;
+        const char* normalised;
+    } cases[] = {
+        {"/data/base.fdb", "127.0.0.1:/data/base.fdb"},
+        {":/data/base.fdb", "127.0.0.1:/data/base.fdb"},
+        {"srv:/data/base.fdb", "srv:/data/base.fdb"},
+        {":", ""},
+        {"::x", ":x"},
+        {"", ""},
+        {"base.fdb", "base.fdb"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NormaliseConnectString(c.value), c.normalised) << c.value;
+}
+
+TEST(WriteLog, LogFileLineKeepsLineBreaksAndEndsWithOneCr) {
+    TempDir dir;
+    const auto path = dir.Path() / "run.log";
+    Settings().LogStream = LogFileHandle::Create(path.string());
+    WriteLog("SELECT 1\nFROM RDB$DATABASE;\n", kColourError);
+    WriteLog("", kColourNormal);
+    Settings().LogStream.Close();
+    const std::string bytes = ReadFileBytes(path);
+    EXPECT_EQ(LogFileMessages(bytes), (std::vector<std::string>{"SELECT 1\nFROM RDB$DATABASE;\n", ""}));
+    EXPECT_EQ(bytes.substr(21), " SELECT 1\nFROM RDB$DATABASE;\n\r" + bytes.substr(0, 21) + " \r");
+}
+
+TEST(DefaultPassword, EnvironmentBeforeBuildSetting) {
+    const char* saved = std::getenv("ISC_PASSWORD");
+    const std::string savedValue = saved ? saved : "";
+    ::setenv("ISC_PASSWORD", "from-env", 1);
+    EXPECT_EQ(RunnerSettings::DefaultPassword(), "from-env");
+    ::unsetenv("ISC_PASSWORD");
+    EXPECT_FALSE(RunnerSettings::DefaultPassword().empty());
+    EXPECT_NE(RunnerSettings::DefaultPassword(), "from-env");
+    if (saved) ::setenv("ISC_PASSWORD", savedValue.c_str(), 1);
+}
+
+}  // namespace

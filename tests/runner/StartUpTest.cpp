@@ -1,0 +1,229 @@
+// The program's start-up, run end to end: options, banner, usage text,
+// log files, console colours.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string kBanner = "Veskel veskrun - Firebird SQL script runner";
+const std::string kNotBuilt = "Running scripts is not built yet";
+
+const Lines kUsage = {
+    "Run: veskrun.exe script_filename [options]",
+    "",
+    "-S = Silent mode",
+    "-V<filename> = Verbose mode, log file will be overwritten",
+    "-v<filename> = Verbose mode, log file will be appended if existed",
+    "-E = Will show only error messages",
+    "-N = If error happens, will continue script execution",
+    "-D<connectstring> = Provide connection string for database",
+    "-U<username> = User name for connection",
+    "-P<password> = Password for connection",
+    "-C<charset> = Charset for connection, defaults to UTF8",
+    "-l<libname> = Forced client library (otherwise is autodetected)",
+    "-L<level> = Connection dialect level (1, 2 or 3)",
+};
+
+Lines Join(std::initializer_list<Lines> parts) {
+    Lines all;
+    for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+const Lines kBannerLines = {kBanner, ""};
+
+// Every test runs in a fresh directory holding one script, "exists.sql".
+class StartUp : public ::testing::Test {
+protected:
+    StartUp() { dir.WriteFile("exists.sql", "SELECT 1 FROM RDB$DATABASE;\n"); }
+    ProgramResult Run(const std::vector<std::string>& args, bool terminal = false) {
+        ProgramRunOptions options;
+        options.workDir = dir.Path();
+        options.terminal = terminal;
+        return RunVeskrun(args, options);
+    }
+    std::string Log(const std::string& name) const { return ReadFileBytes(dir.Path() / name); }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(dir.Path() / name); }
+
+    TempDir dir;
+};
+
+struct ConsoleCase {
+    const char* name;
+    std::vector<std::string> args;
+    Lines lines;
+    int exitStatus;
+};
+
+TEST_F(StartUp, ArgumentsGiveTheirLinesAndExitStatus) {
+    const std::string longName(100000, 'a');
+    const std::string nonUtf8 = "\xff\xfe\xc3(";
+    const ConsoleCase cases[] = {
+        {"no arguments", {}, Join({kBannerLines, kUsage}), 0},
+        {"silent", {"-S"}, {}, 0},
+        {"errors only keeps the usage", {"-E"}, kUsage, 0},
+        {"silent and errors only", {"-E", "-S"}, {}, 0},
+        {"flags and empty values", {"-N", "-T", "-U", "-P", "-C", "-D", "-l", "-D::x", "-L1", "-L2", "-L3"},
+         Join({kBannerLines, kUsage}), 0},
+        {"-Sx", {"-Sx"}, {"Unknown parameter: -Sx"}, 1},
+        {"lower-case s", {"-s"}, {"Unknown parameter: -s"}, 1},
+        {"lone dash", {"-"}, {"Unknown parameter: -"}, 1},
+        {"double dash", {"--"}, {"Unknown parameter: --"}, 1},
+        {"-Nx after a script", {"exists.sql", "-Nx"}, {"Unknown parameter: -Nx"}, 1},
+        {"arguments after an error are not read", {"-X", "-L9", "-Va.log"}, {"Unknown parameter: -X"}, 1},
+        {"-L alone", {"-L"}, {"Database dialect must be 1, 2 or 3 only"}, 1},
+        {"-L03", {"-L03"}, {"Database dialect must be 1, 2 or 3 only"}, 1},
+        {"-L4", {"-L4"}, {"Database dialect must be 1, 2 or 3 only"}, 1},
+        {"missing script", {"missing.sql"}, Join({kBannerLines, {"Script file [missing.sql] does not exist"}}), 1},
+        {"silent keeps the missing-script line", {"-S", "missing.sql"}, {"Script file [missing.sql] does not exist"}, 1},
+        {"directory as script", {"-E", "."}, {"Script file [.] does not exist"}, 1},
+        {"later script name wins", {"exists.sql", "missing.sql"},
+         Join({kBannerLines, {"Script file [missing.sql] does not exist"}}), 1},
+        {"empty last argument clears the name", {"-E", "exists.sql", ""}, kUsage, 0},
+        {"existing script is not run yet", {"-S", "missing.sql", "exists.sql"}, {kNotBuilt}, 1},
+        {"non-UTF-8 option", {"-" + nonUtf8}, {"Unknown parameter: -" + nonUtf8}, 1},
+        {"non-UTF-8 script name", {"-S", nonUtf8}, {"Script file [" + nonUtf8 + "] does not exist"}, 1},
+        {"very long script name", {"-S", longName}, {"Script file [" + longName + "] does not exist"}, 1},
+        {"very long option", {"-" + longName}, {"Unknown parameter: -" + longName}, 1},
+    };
+    for (const ConsoleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramResult result = Run(c.args);
+        EXPECT_EQ(result.exitStatus, c.exitStatus);
+        EXPECT_EQ(ConsoleMessages(result.output), c.lines);
+        EXPECT_EQ(result.output.find('\x1b'), std::string::npos) << "colour sequence on a pipe";
+        EXPECT_EQ(result.errorOutput, "");
+    }
+    EXPECT_FALSE(Exists("a.log"));
+}
+
+TEST_F(StartUp, OverwrittenLogFileTakesEveryLine) {
+    dir.WriteFile("a.log", "old content that must go\r");
+    const ProgramResult result = Run({"-Va.log", "missing.sql"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.output, "");
+    const std::string bytes = Log("a.log");
+    EXPECT_EQ(bytes.find('\n'), std::string::npos);
+    EXPECT_EQ(LogFileMessages(bytes), Join({kBannerLines, {"Script file [missing.sql] does not exist"}}));
+}
+
+TEST_F(StartUp, AppendedLogFileKeepsItsOldContent) {
+    dir.WriteFile("a.log", "old\r");
+    ProgramResult result = Run({"-va.log", "-S"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(Log("a.log"), "old\r");  // -S writes nothing
+
+    result = Run({"-va.log", "-E"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.output, "");
+    const std::string bytes = Log("a.log");
+    ASSERT_TRUE(bytes.starts_with("old\r"));
+    EXPECT_EQ(LogFileMessages(bytes.substr(4)), kUsage);
+
+    result = Run({"-vnew.log", "-X"});  // created when missing
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(LogFileMessages(Log("new.log")), Lines{"Unknown parameter: -X"});
+}
+
+TEST_F(StartUp, OptionErrorsGoWhereTheLinesGoAtThatMoment) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        Lines console;
+        Lines logLines;  // a.log's lines; absent file when empty and noLog
+        bool noLog;
+    };
+    const Case cases[] = {
+        {"second log file option", {"-Va.log", "-vb.log", "-X"}, {}, {"Log file parameter specified second time"}, false},
+        {"second -V", {"-va.log", "-Va.log"}, {}, {"Log file parameter specified second time"}, false},
+        {"unknown option after the log file", {"-Va.log", "-X"}, {}, {"Unknown parameter: -X"}, false},
+        {"dialect error after the log file", {"-Va.log", "-L0"}, {}, {"Database dialect must be 1, 2 or 3 only"}, false},
+        {"unknown option before the log file", {"-X", "-Va.log"}, {"Unknown parameter: -X"}, {}, true},
+        {"script not run yet", {"-Va.log", "-E", "exists.sql"}, {}, {kNotBuilt}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir.Path() / "a.log");
+        const ProgramResult result = Run(c.args);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(ConsoleMessages(result.output), c.console);
+        EXPECT_EQ(Exists("a.log"), !c.noLog);
+        if (!c.noLog) {
+            EXPECT_EQ(LogFileMessages(Log("a.log")), c.logLines);
+        }
+        EXPECT_FALSE(Exists("b.log"));
+    }
+}
+
+TEST_F(StartUp, LogFileThatCannotBeOpenedIsReportedOnTheConsole) {
+    std::filesystem::create_directory(dir.Path() / "sub");
+    struct Case {
+        std::vector<std::string> args;
+        std::string linePrefix;
+    };
+    const Case cases[] = {
+        {{"-V"}, "EFCreateError: Unable to create file \"\": "},
+        {{"-v"}, "EFCreateError: Unable to create file \"\": "},
+        {{"-Vno/such/dir.log"}, "EFCreateError: Unable to create file \"no/such/dir.log\": "},
+        {{"-vsub", "exists.sql"}, "EFCreateError: Unable to create file \"sub\": "},
+        {{"-Vsub"}, "EFCreateError: Unable to create file \"sub\": "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const ProgramResult result = Run(c.args);
+        EXPECT_EQ(result.exitStatus, 1);
+        const Lines lines = ConsoleMessages(result.output);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(lines[0].starts_with(c.linePrefix)) << lines[0];
+        EXPECT_GT(lines[0].size(), c.linePrefix.size()) << "the system's text is missing";
+    }
+}
+
+TEST_F(StartUp, TerminalGetsColourSequencesOnlyWhenTheColourChanges) {
+    // All lines in the normal colour: no sequence at all.
+    ProgramResult result = Run({}, true);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.output.find('\x1b'), std::string::npos);
+    EXPECT_EQ(ConsoleMessages(result.output), Join({kBannerLines, kUsage}));
+
+    // An error line: the stamp plain, the message bright red, then back to normal.
+    result = Run({"missing.sql"}, true);
+    EXPECT_EQ(result.exitStatus, 1);
+    const std::string errorLine = "\x1b[0;1;31mScript file [missing.sql] does not exist\n\x1b[0m";
+    ASSERT_GE(result.output.size(), errorLine.size() + 22);
+    const std::string tail = result.output.substr(result.output.size() - errorLine.size() - 22);
+    EXPECT_TRUE(HasStamp(tail)) << tail;
+    EXPECT_EQ(tail.substr(22), errorLine);
+    EXPECT_EQ(result.output.find('\x1b'), result.output.size() - errorLine.size()) << "sequence before the error line";
+}
+
+TEST_F(StartUp, PasswordNeverAppears) {
+    ProgramRunOptions options;
+    options.workDir = dir.Path();
+    options.env["ISC_PASSWORD"] = "env-secret-4711";
+    const std::vector<std::vector<std::string>> runs = {
+        {"-Va.log", "exists.sql"},
+        {"-Va.log", "-Parg-secret-0815", "exists.sql"},
+        {"-Parg-secret-0815", "exists.sql"},
+        {"-Parg-secret-0815", "-X"},
+        {"exists.sql"},
+    };
+    for (const auto& args : runs) {
+        std::filesystem::remove(dir.Path() / "a.log");
+        const ProgramResult result = RunVeskrun(args, options);
+        const std::string all = result.output + result.errorOutput + (Exists("a.log") ? Log("a.log") : "");
+        EXPECT_EQ(all.find("env-secret-4711"), std::string::npos);
+        EXPECT_EQ(all.find("arg-secret-0815"), std::string::npos);
+        EXPECT_FALSE(all.empty());
+    }
+}
+
+}  // namespace
