@@ -48,7 +48,7 @@ std::string base64(const std::string& bytes) {
     return text;
 }
 
-class UpdateBlobDatabase : public ::testing::Test {
+class UpdateBlobDatabase : public ::testing::TestWithParam<DbKind> {
 protected:
     void SetUp() override {
         for (const char* ddl : kSchema) database_.Exec(ddl);
@@ -92,14 +92,14 @@ protected:
         return result;
     }
 
-    TestDatabase database_;
+    TestDatabase database_{GetParam()};
     std::unique_ptr<TZConnection> connection_;
     TZQuery query_;
 };
 
 using Rows = std::vector<std::string>;
 
-TEST_F(UpdateBlobDatabase, InsertsThenUpdatesTheSameKey) {
+TEST_P(UpdateBlobDatabase, InsertsThenUpdatesTheSameKey) {
     updateBlob("UPDATE_BLOB DOCUMENTS (DOC_ID, ?SCAN, NOTE) VALUES (1042, 'AQID', 'Seen by ''QA''') MATCHING (DOC_ID);");
     EXPECT_EQ(query_.SQL(), "insert into DOCUMENTS(DOC_ID,SCAN,NOTE) values (:DOC_ID,:SCAN,:NOTE)");
     EXPECT_EQ(rows("select DOC_ID, SCAN, NOTE from DOCUMENTS"), Rows{"1042 | 010203 | Seen by 'QA'"});
@@ -109,7 +109,7 @@ TEST_F(UpdateBlobDatabase, InsertsThenUpdatesTheSameKey) {
     EXPECT_EQ(rows("select DOC_ID, SCAN, NOTE from DOCUMENTS"), Rows{"1042 | 040506 | again"});
 }
 
-TEST_F(UpdateBlobDatabase, StoresLargeTextAndBinaryBlobsByteForByte) {
+TEST_P(UpdateBlobDatabase, StoresLargeTextAndBinaryBlobsByteForByte) {
     std::string text;
     while (text.size() <= 70000) text += "Grüße, 世界 🌍 ñ€ ";
     std::string binary;
@@ -133,7 +133,7 @@ TEST_F(UpdateBlobDatabase, StoresLargeTextAndBinaryBlobsByteForByte) {
     EXPECT_EQ(rows("select octet_length(BODY), octet_length(SCAN) from DOCUMENTS"), Rows{"0 | 0"});
 }
 
-TEST_F(UpdateBlobDatabase, NullInAnyLetterCaseInEveryKindOfField) {
+TEST_P(UpdateBlobDatabase, NullInAnyLetterCaseInEveryKindOfField) {
     updateBlob("UPDATE_BLOB DOCUMENTS (DOC_ID, @BODY, ?SCAN, NOTE) VALUES (7, 'x', 'AQID', 'y') MATCHING (DOC_ID)");
     updateBlob("UPDATE_BLOB DOCUMENTS (DOC_ID, @BODY, ?SCAN, NOTE) VALUES (7, null, 'NuLl', NULL) MATCHING (DOC_ID)");
     EXPECT_EQ(rows("select DOC_ID, BODY, SCAN, NOTE from DOCUMENTS"), Rows{"7 | NULL | NULL | NULL"});
@@ -146,7 +146,7 @@ struct TypedCase {
     std::string outcome;  // the stored row, or the failure
 };
 
-TEST_F(UpdateBlobDatabase, BindsValuesByColumnType) {
+TEST_P(UpdateBlobDatabase, BindsValuesByColumnType) {
     const TypedCase cases[] = {
         {"1, -2147483648, -32768, 9007199254740993, '31.12.2024', '2024-12-31 10:20:30', '007'",
          "1 | -2147483648 | -32768 | 9007199254740993 | 2024-12-31 | 2024-12-31 10:20:30.0000 | 007"},
@@ -178,7 +178,7 @@ TEST_F(UpdateBlobDatabase, BindsValuesByColumnType) {
     }
 }
 
-TEST_F(UpdateBlobDatabase, KeyFieldRules) {
+TEST_P(UpdateBlobDatabase, KeyFieldRules) {
     // A key whose name holds ID is converted to a 64-bit integer before any query.
     EXPECT_EQ(failure("UPDATE_BLOB DOCUMENTS (DOC_ID, NOTE) VALUES (abc, 'x') MATCHING (DOC_ID)"),
               "EConvertError: \"abc\" is an invalid integer");
@@ -213,7 +213,7 @@ TEST_F(UpdateBlobDatabase, KeyFieldRules) {
     EXPECT_EQ(rows("select DOC_ID, NOTE from DOCUMENTS"), Rows{"5 | b"});
 }
 
-TEST_F(UpdateBlobDatabase, FailuresWriteNothing) {
+TEST_P(UpdateBlobDatabase, FailuresWriteNothing) {
     updateBlob("UPDATE_BLOB DOCUMENTS (DOC_ID, NOTE, @BODY) VALUES (1, 'kept', 'kept') MATCHING (DOC_ID)");
     const std::pair<std::string, std::string> cases[] = {
         {"UPDATE_BLOB DOCUMENTS (DOC_ID, NOTE, ?SCAN) VALUES (1, 'new', 'AQI*') MATCHING (DOC_ID)",
@@ -239,12 +239,15 @@ TEST_F(UpdateBlobDatabase, FailuresWriteNothing) {
     EXPECT_EQ(rows("select count(*) from TYPED"), Rows{"0"});
 }
 
-TEST_F(UpdateBlobDatabase, WorksWhateverTheQuerysParameterCheck) {
+TEST_P(UpdateBlobDatabase, WorksWhateverTheQuerysParameterCheck) {
     query_.SetParamCheck(false);
     updateBlob("UPDATE_BLOB DOCUMENTS (DOC_ID, NOTE) VALUES (3, 'a') MATCHING (DOC_ID)");
     query_.SetParamCheck(false);
     updateBlob("UPDATE_BLOB DOCUMENTS (DOC_ID, NOTE) VALUES (3, 'b') MATCHING (DOC_ID)");
     EXPECT_EQ(rows("select DOC_ID, NOTE from DOCUMENTS"), Rows{"3 | b"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Firebird, UpdateBlobDatabase, ::testing::Values(DbKind::Embedded, DbKind::Server),
+                         [](const auto& info) { return std::string(DbKindName(info.param)); });
 
 }  // namespace
