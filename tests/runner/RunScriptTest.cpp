@@ -223,3 +223,45 @@ TEST(RunFaults, ConnectionAndScriptFailures) {
 }
 
 }  // namespace
+
+namespace {
+
+// The "Connect using: " and "SQL dialect: " lines only report: -l and -L reach no connection.
+TEST(SetUpReport, ClientLibraryAndDialect) {
+    ScratchDatabase db(FirebirdSide::Embedded);
+    auto script = db.Dir().WriteFile("run.sql", "SELECT 1 FROM RDB$DATABASE;\n");
+    // A copy of the program with Windows client names beside it.
+    TempDir besideDir;
+    const auto copy = besideDir.Path() / "veskrun";
+    std::filesystem::copy_file(VESKRUN_BINARY, copy);
+    struct Report {
+        const char* name;
+        const char* besideFile;  // put beside the copy first, if any
+        std::string program;
+        Lines options;
+        Lines expected;  // the lines after "Database: "
+    };
+    const std::vector<Report> reports = {
+        {"-l is shown as given", nullptr, VESKRUN_BINARY, {"-lno-such-lib.so", "-L1"},
+         {"Connect using: no-such-lib.so", "SQL dialect: 1", "Database connected succesfully"}},
+        {"gds32.dll beside the program", "gds32.dll", copy.string(), {"-L2"},
+         {"Connect using: gds32.dll", "SQL dialect: 2", "Database connected succesfully"}},
+        {"fbclient.dll comes first", "fbclient.dll", copy.string(), {},
+         {"Connect using: fbclient.dll", "SQL dialect: 3", "Database connected succesfully"}},
+    };
+    for (const Report& r : reports) {
+        SCOPED_TRACE(r.name);
+        if (r.besideFile != nullptr) besideDir.WriteFile(r.besideFile, "");
+        Lines args = {script.string(), "-Dtest.fdb"};
+        args.insert(args.end(), r.options.begin(), r.options.end());
+        ProgramRunOptions options;
+        options.workDir = db.Dir().Path();
+        ProgramResult result = RunProgram(r.program, args, options);
+        EXPECT_EQ(result.exitStatus, 0);
+        Lines messages = fromScriptLine(ConsoleMessages(result.output));
+        ASSERT_GE(messages.size(), 2 + r.expected.size());
+        EXPECT_EQ(Lines(messages.begin() + 2, messages.begin() + 2 + static_cast<long>(r.expected.size())), r.expected);
+    }
+}
+
+}  // namespace
