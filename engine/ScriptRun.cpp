@@ -28,6 +28,7 @@ bool branchTaken(const TIBScriptStatement& statement) {
 }  // namespace
 
 void TIBScriptDirective::Evaluate(TZQuery& query) {
+    if (query.Connection() == nullptr) throw Exception("The query has no database connection");
     TZConnection& connection = *query.Connection();
     if (!connection.InTransaction()) connection.StartTransaction();
     query.SetParamCheck(true);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/Exceptions.h"
 #include "common/TextCase.h"
 #include "db/ZConnection.h"
 #include "db/ZQuery.h"
@@ -63,10 +64,16 @@ void runQuery(TZQuery& query, TIBScriptEngine& engine) {
     query.Close();
 }
 
+// The query's connection; a query never bound to one cannot run anything.
+TZConnection& connectionOf(TZQuery& query) {
+    if (query.Connection() == nullptr) throw Exception("The query has no database connection");
+    return *query.Connection();
+}
+
 }  // namespace
 
 void TIBScriptStatement::Execute(TZQuery& query, TIBScriptEngine& engine) {
-    TZConnection& connection = *query.Connection();
+    TZConnection& connection = connectionOf(query);
 
     if (StartsText(FSQL, "COMMIT WORK")) {
         if (connection.InTransaction()) connection.Commit();

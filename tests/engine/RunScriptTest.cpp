@@ -117,6 +117,10 @@ const std::vector<RunCase> kRunCases = {
      OnError::StopRollBack,
      {"done 0@1", "done 1@2", "done 2@3", "done 3@4", "done 4@5", "row N=42", "done 5@6"},
      "select NAME from T", "b\n"},
+    {"COMMIT and WORK apart go to the server, which commits",
+     "INSERT INTO T VALUES (1, 'a');\nINSERT INTO T VALUES (2, 'b');\ndelete from T where ID = 2;\nCOMMIT\n  WORK;\n"
+     "INSERT INTO NOPE VALUES (3);\n",
+     OnError::StopRollBack, {"done 0@1", "done 1@2", "done 2@3", "done 3@5", "error 4@6"}, "select ID from T", "1\n"},
     {"a ROLLBACK run by the server ends the transaction",
      "INSERT INTO T VALUES (1, 'a');\nROLLBACK;\nINSERT INTO T VALUES (2, 'b');\n", OnError::StopRollBack,
      {"done 0@1", "done 1@2", "done 2@3"}, "select ID from T", "2\n"},
