@@ -86,6 +86,27 @@ double throughLayer(const FreshDatabase& db, int count) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// For comparison: one INSERT with parameters prepared once and run `count`
+// times, the most a cache of prepared statements could give.
+double preparedOnce(const FreshDatabase& db, int count) {
+    TZConnection connection;
+    db.configure(connection);
+    connection.Connect();
+    connection.StartTransaction();
+    TZQuery query;
+    query.SetConnection(&connection);
+    query.SetSQL("insert into bench values (:id, :name)");
+    query.Prepare();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+        query.Params(0).SetAsInteger(i);
+        query.Params(1).SetAsString("name " + std::to_string(i));
+        query.ExecSQL();
+    }
+    connection.Commit();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // The floor: attach, one transaction, IAttachment::execute per text, commit.
 double throughClientLibrary(const FreshDatabase& db, int count) {
     auto library = vesk::db::ClientLibrary::Load("");
@@ -132,9 +153,10 @@ int main(int argc, char** argv) {
     try {
         std::printf("%d single-row INSERT texts in one transaction; median of %d rounds, fresh database each run\n",
                     count, rounds);
-        std::printf("%-10s %16s %16s %8s\n", "engine", "floor stmt/s", "TZQuery stmt/s", "ratio");
+        std::printf("%-10s %16s %16s %8s %18s\n", "engine", "floor stmt/s", "TZQuery stmt/s", "ratio",
+                    "prepared-once/s");
         for (bool server : {false, true}) {
-            std::vector<double> floorSeconds, layerSeconds;
+            std::vector<double> floorSeconds, layerSeconds, preparedSeconds;
             for (int round = 0; round < rounds; ++round) {
                 for (int turn = 0; turn < 2; ++turn) {
                     FreshDatabase db(server);
@@ -144,9 +166,13 @@ int main(int argc, char** argv) {
                         layerSeconds.push_back(throughLayer(db, count));
                 }
             }
+            {
+                FreshDatabase db(server);
+                preparedSeconds.push_back(preparedOnce(db, count));
+            }
             const double floor = median(floorSeconds), layer = median(layerSeconds);
-            std::printf("%-10s %16.0f %16.0f %8.3f\n", server ? "TCP" : "embedded", count / floor, count / layer,
-                        layer / floor);
+            std::printf("%-10s %16.0f %16.0f %8.3f %18.0f\n", server ? "TCP" : "embedded", count / floor,
+                        count / layer, layer / floor, count / median(preparedSeconds));
         }
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s: %s\n", std::string(e.ClassName()).c_str(), e.Message().c_str());
