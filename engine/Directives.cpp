@@ -41,7 +41,9 @@ void TScriptParser::OpenBrace() {
 }
 
 void TScriptParser::CloseBrace() {
-    if (Braces.empty()) Fail("Closing \"}\" bracket without having any script directive before ");
+    // A closing brace needs an opening brace of its own; one more after a
+    // directive is closed would otherwise open a copy of it.
+    if (Braces.empty() || !BraceOpen) Fail("Closing \"}\" bracket without having any script directive before ");
     BraceOpen = false;
     if (EndsWithText(Pending, kEndIf)) {
         EndDirective();

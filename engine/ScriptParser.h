@@ -18,6 +18,7 @@
 //   LineComment   CR or LF                     Normal (the line break is not tracked)
 //
 // A CR, and an LF that does not directly follow a CR, starts a new line.
+// Bytes that change nothing in the current state are taken in runs (PlainRun).
 
 #include <cstdint>
 #include <string>

@@ -8,3 +8,4 @@ bash scripts/firebird-server.sh start
 trap 'bash scripts/firebird-server.sh stop' EXIT
 cd build
 ctest --output-on-failure -j2
+bash ../scripts/fuzz.sh

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -92,11 +93,38 @@ TEST(LoadTest, FilesThatCannotBeOpened) {
 }
 
 TEST(LoadTest, FileWithoutReadPermission) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     TempDir dir;
     const auto path = dir.WriteFile("secret.sql", "SELECT 1;");
     std::filesystem::permissions(path, std::filesystem::perms::none);
-    ExpectOpenError(path.string(), "Permission denied");
+    if (::geteuid() != 0) {
+        ExpectOpenError(path.string(), "Permission denied");
+        return;
+    }
+    // Root reads every file: try as an ordinary user in a child process, who
+    // may enter the directory but not read the file.
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int status = 3;
+        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            try {
+                TIBScriptEngine engine;
+                engine.LoadFromFile(path.string());
+                status = 1;
+            } catch (const EFOpenError& e) {
+                status = e.Message() == "Unable to open file \"" + path.string() + "\": Permission denied" ? 0 : 2;
+            } catch (...) {
+                status = 2;
+            }
+        }
+        ::_exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot become an ordinary user";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: loaded, 2: other error";
 }
 
 TEST(TextStreamTest, ReadString) {

@@ -36,6 +36,8 @@ const std::vector<ParseCase> kDirectiveCases = {
     {"endif alone", "{$ENDIF}", {}, Error("$ENDIF has no prepending directive at line 1, pos 7")},
     {"closing brace alone", "SELECT 1; }", {{"SELECT 1;", 1}},
      Error("Closing \"}\" bracket without having any script directive before at line 1, pos 10")},
+    {"second closing brace", "{$IFEXISTS q} A; } B;", {{"A;", 1, 0}},
+     Error("Closing \"}\" bracket without having any script directive before at line 1, pos 17")},
     {"directive in a block", "EXECUTE BLOCK AS BEGIN {$IFEXISTS q} END;", {},
      Error("Block not closed before directive at line 1, pos 23")},
     {"directive in a routine header", "CREATE PROCEDURE P AS {$IFEXISTS q}", {},

@@ -1,0 +1,102 @@
+// Loads each input as a script file and parses it. A parse may fail with
+// Exception; anything else (a crash, a sanitizer report, a broken invariant) is a finding.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "common/Exceptions.h"
+#include "engine/ScriptEngine.h"
+#include "engine/Utf8Text.h"
+
+namespace {
+
+class ScratchFile {
+public:
+    ScratchFile() {
+        const char* dir = std::getenv("TMPDIR");
+        path_ = std::string(dir && *dir ? dir : "/tmp") + "/veskrun-fuzz-XXXXXX";
+        fd_ = ::mkstemp(path_.data());
+        if (fd_ < 0) std::abort();
+    }
+    ~ScratchFile() {
+        ::close(fd_);
+        ::unlink(path_.c_str());
+    }
+    const std::string& Write(const uint8_t* data, size_t size) {
+        if (::ftruncate(fd_, 0) != 0) std::abort();
+        size_t done = 0;
+        while (done < size) {
+            ssize_t n = ::pwrite(fd_, data + done, size - done, static_cast<off_t>(done));
+            if (n <= 0) std::abort();
+            done += static_cast<size_t>(n);
+        }
+        return path_;
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
+
+void Require(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "broken invariant: %s\n", what);
+        std::abort();
+    }
+}
+
+void CheckParse(const TIBScriptEngine& engine) {
+    const auto& directives = engine.Directives();
+    for (size_t i = 0; i < directives.size(); ++i) Require(directives[i]->FIndex == static_cast<int32_t>(i), "directive index");
+    for (const auto& s : engine.Statements()) {
+        Require(!s->FSQL.empty(), "empty statement");
+        Require(s->FLine >= 1, "statement line");
+        Require(s->FDirective != nullptr || !s->FInElse, "else branch without directive");
+        if (s->FDirective) {
+            const auto index = static_cast<size_t>(s->FDirective->FIndex);
+            Require(index < directives.size() && directives[index].get() == s->FDirective, "statement directive");
+        }
+    }
+}
+
+}  // namespace
+
+// Letter case is mapped by the locale, as in the program.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) std::setlocale(LC_ALL, "");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static ScratchFile file;
+    TIBScriptEngine engine;
+    engine.LoadFromFile(file.Write(data, size));
+    const std::string& text = engine.Script().Text();
+    Require(ReplaceMalformedUtf8(text) == text, "loaded text is UTF-8");
+
+    std::string firstError;
+    try {
+        engine.ParseScript();
+    } catch (const Exception& e) {
+        firstError = e.Message();
+    }
+    CheckParse(engine);
+    const size_t statements = engine.Statements().size();
+
+    // A parse depends on the text alone.
+    engine.Clear();
+    std::string secondError;
+    try {
+        engine.ParseScript();
+    } catch (const Exception& e) {
+        secondError = e.Message();
+    }
+    Require(firstError == secondError && statements == engine.Statements().size(), "parse repeats");
+    return 0;
+}
