@@ -6,13 +6,14 @@
 # Prints times, their ratios (also to the client library's own floor for the
 # same statements, bench/script_floor) and peak memory. Needs a built veskrun and the
 # server on 127.0.0.1:3050 (scripts/firebird-server.sh start).
-#   bench/run_bench.sh [build-dir]
+#   bench/run_bench.sh [build-dir]     (BENCH_ROWS, BENCH_ROUNDS: defaults 100000 and 3)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=$(cd "${1:-build}" && pwd)
 VESKRUN=$BUILD/runner/veskrun
 FLOOR=$BUILD/bench/script_floor
 ROWS=${BENCH_ROWS:-100000}
+ROUNDS=${BENCH_ROUNDS:-3}
 [ -x "$VESKRUN" ] && [ -x "$FLOOR" ] || { echo "no veskrun or script_floor in $BUILD: build first" >&2; exit 1; }
 
 WORK=$(mktemp -d /tmp/veskrun-bench-XXXXXX)
@@ -44,41 +45,65 @@ count_rows() {  # connect string
 
 # Runs a command under /usr/bin/time; sets SECONDS_TAKEN and PEAK_KB.
 timed() {
-  /usr/bin/time -f "%e %M" -o time.out "$@" >run.out 2>&1 || { cat run.out >&2; return 1; }
-  read -r SECONDS_TAKEN PEAK_KB <time.out
+  /usr/bin/time -f "%e %M" -o "$WORK/time.out" "$@" >"$WORK/run.out" 2>&1 || { cat "$WORK/run.out" >&2; return 1; }
+  read -r SECONDS_TAKEN PEAK_KB <"$WORK/time.out"
 }
 
-report() {  # label, veskrun's -D, isql's database, their connect strings, the floor's connect string
-  local label=$1 vdb=$2 idb=$3 vconnect=$4 iconnect=$5 fconnect=$6
-  create_db "$vconnect"
-  create_db "$iconnect"
-  create_db "$fconnect"
-  timed "$FLOOR" "$fconnect" inserts.sql
-  local ft=$SECONDS_TAKEN
-  timed "$VESKRUN" inserts.sql "-D$vdb" -S
-  local vt=$SECONDS_TAKEN vmem=$PEAK_KB
-  timed isql-fb -q -ch UTF8 -user SYSDBA -password masterkey -i inserts.sql "$idb"
-  local it=$SECONDS_TAKEN imem=$PEAK_KB
-  local vrows irows
-  vrows=$(count_rows "$vconnect")
-  irows=$(count_rows "$iconnect")
-  printf "%-9s veskrun %6.2f s (%6d rows/s, peak %5.1f MB)  isql %6.2f s (peak %5.1f MB)  floor %6.2f s  veskrun/isql %.2f  veskrun/floor %.2f  rows %s/%s\n" \
-    "$label" "$vt" "$(awk -v r="$ROWS" -v t="$vt" 'BEGIN{print int(r/(t>0?t:0.001))}')" \
-    "$(awk -v k="$vmem" 'BEGIN{print k/1024}')" "$it" "$(awk -v k="$imem" 'BEGIN{print k/1024}')" "$ft" \
+median() { sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+
+# One round: floor, veskrun and isql, each on a fresh database, in an order
+# that rotates with the round (a shared machine makes single runs noisy).
+# Appends "floor veskrun isql veskrun-peak-kB isql-peak-kB" to $1.
+round() {  # results file, round number, side
+  local out=$1 n=$2 side=$3 dir=$WORK/$3_$2
+  mkdir -p "$dir" && chmod 777 "$dir"
+  local prefix=""
+  [ "$side" = tcp ] && prefix="127.0.0.1:"
+  local ft vt it vmem imem
+  for who in $(echo "floor veskrun isql floor veskrun" | cut -d' ' -f$((n % 3 + 1))-$((n % 3 + 3))); do
+    create_db "$prefix$dir/$who.fdb"
+    case $who in
+      floor) timed "$FLOOR" "$prefix$dir/$who.fdb" inserts.sql; ft=$SECONDS_TAKEN ;;
+      veskrun)
+        # Embedded: a relative path; TCP: the absolute path, which veskrun sends to 127.0.0.1.
+        if [ "$side" = tcp ]; then timed "$VESKRUN" "$WORK/inserts.sql" "-D$dir/$who.fdb" -S
+        else (cd "$dir" && timed "$VESKRUN" "$WORK/inserts.sql" "-D$who.fdb" -S); read -r SECONDS_TAKEN PEAK_KB <"$WORK/time.out"; fi
+        vt=$SECONDS_TAKEN; vmem=$PEAK_KB ;;
+      isql) timed isql-fb -q -ch UTF8 -user SYSDBA -password masterkey -i inserts.sql "$prefix$dir/$who.fdb"
+        it=$SECONDS_TAKEN; imem=$PEAK_KB ;;
+    esac
+    local rows
+    rows=$(count_rows "$prefix$dir/$who.fdb")
+    [ "$rows" = "$ROWS" ] || { echo "$who on $side left $rows rows" >&2; exit 1; }
+  done
+  echo "$ft $vt $it $vmem $imem" >>"$out"
+  rm -rf "$dir"
+}
+
+report() {  # side
+  local side=$1 results=$WORK/$1.results
+  : >"$results"
+  for n in $(seq 1 "$ROUNDS"); do round "$results" "$n" "$side"; done
+  local ft vt it vmem imem
+  ft=$(cut -d' ' -f1 "$results" | median); vt=$(cut -d' ' -f2 "$results" | median); it=$(cut -d' ' -f3 "$results" | median)
+  vmem=$(cut -d' ' -f4 "$results" | sort -n | tail -1); imem=$(cut -d' ' -f5 "$results" | sort -n | tail -1)
+  printf "%-9s veskrun %6.2f s (%6d stmt/s)  isql %6.2f s  floor %6.2f s  veskrun/isql %.2f  veskrun/floor %.2f  peak veskrun %.1f MB, isql %.1f MB\n" \
+    "$side" "$vt" "$(awk -v r="$ROWS" -v t="$vt" 'BEGIN{print int(r/(t>0?t:0.001))}')" "$it" "$ft" \
     "$(awk -v a="$vt" -v b="$it" 'BEGIN{print (b>0? a/b : 0)}')" "$(awk -v a="$vt" -v b="$ft" 'BEGIN{print (b>0? a/b : 0)}')" \
-    "$vrows" "$irows"
+    "$(awk -v k="$vmem" 'BEGIN{print k/1024}')" "$(awk -v k="$imem" 'BEGIN{print k/1024}')"
 }
 
 echo "INSERT script: $ROWS statements, $((SCRIPT_BYTES / 1024)) KiB; memory budget 3 x script + 50 MB = $(( (3 * SCRIPT_BYTES) / 1048576 + 50 )) MB"
 echo "floor: the client library's execute-immediately per statement, one transaction, nothing parsed (bench/script_floor)"
-report embedded veskrun_e.fdb isql_e.fdb veskrun_e.fdb isql_e.fdb floor_e.fdb
-report tcp "$WORK/veskrun_t.fdb" "127.0.0.1:$WORK/isql_t.fdb" "127.0.0.1:$WORK/veskrun_t.fdb" "127.0.0.1:$WORK/isql_t.fdb" \
-  "127.0.0.1:$WORK/floor_t.fdb"
+echo "median of $ROUNDS rounds; times are whole processes (start, attach, load, parse, run, commit)"
+report embedded
+report tcp
 
 # A 100,000-row SELECT whose rows are traced into a log file.
 echo "SELECT ID, NAME, NOTE FROM T ORDER BY ID;" >select.sql
 for side in embedded tcp; do
-  if [ "$side" = embedded ]; then db=veskrun_e.fdb; else db=$WORK/veskrun_t.fdb; fi
+  if [ "$side" = embedded ]; then db=select_e.fdb; create_db "$db"; else db=$WORK/select_t.fdb; create_db "127.0.0.1:$db"; fi
+  "$VESKRUN" inserts.sql "-D$db" -S >/dev/null
   timed "$VESKRUN" select.sql "-D$db" -T -Vselect_$side.log
   lines=$(tr '\r' '\n' <select_$side.log | grep -c '^\[.*\] >> ID=' || true)
   printf "SELECT %-9s %7.2f s, %d traced rows (%6d rows/s), log %d MB, peak %.1f MB\n" "$side" "$SECONDS_TAKEN" "$lines" \
