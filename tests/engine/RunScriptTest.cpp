@@ -253,3 +253,26 @@ TEST(RunScriptFailures, RunningTwiceEvaluatesDirectivesAfresh) {
 }
 
 }  // namespace
+
+namespace {
+
+// A directive query that yields no columns is run by the server and then fails; the run ends and rolls back.
+TEST(RunScriptFailures, DirectiveThatIsNoQueryFails) {
+    ScratchDatabase db(FirebirdSide::Embedded);
+    db.Isql(std::string(kSetup) + "INSERT INTO T VALUES (1, 'a');\nCOMMIT;\n");
+    Recorder recorder;
+    {
+        auto connection = connect(db);
+        TIBScriptEngine engine;
+        engine.SetDatabase(connection.get());
+        recorder.attach(engine, OnError::GoOnKeep);
+        engine.SetScriptText("{$IFEXISTS delete from T}\nINSERT INTO T VALUES (2, 'b');\n{$ENDIF}\n");
+        engine.ExecuteScript();
+    }
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"error -1@1"}));
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0], "Cannot retrieve Resultset data");
+    EXPECT_EQ(db.Values("select ID from T"), "1\n");
+}
+
+}  // namespace
