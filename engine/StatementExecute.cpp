@@ -15,13 +15,32 @@ namespace {
 
 bool startsExactly(std::string_view text, std::string_view keyword) { return text.starts_with(keyword); }
 
+bool asciiContainsNoCase(std::string_view text, std::string_view word) {
+    for (size_t at = 0; at + word.size() <= text.size(); ++at) {
+        size_t i = 0;
+        while (i < word.size() && (text[at + i] & ~0x20) == word[i]) ++i;
+        if (i == word.size()) return true;
+    }
+    return false;
+}
+
+// "RETURNING" anywhere in the upper-cased text. Upper-casing a long statement
+// by the locale is slow, and among non-ASCII characters only the dotless i
+// (U+0131) upper-cases to a letter of the word; so the locale's mapping is
+// needed only when the text holds one.
+bool mentionsReturning(std::string_view sql) {
+    if (asciiContainsNoCase(sql, "RETURNING")) return true;
+    if (sql.find("\xC4\xB1") == std::string_view::npos) return false;
+    return UpperCase(Trim(sql)).find("RETURNING") != std::string::npos;
+}
+
 // Statements that are sent as a command by their first word. Everything else
 // goes the query way, where a text without result columns is still executed
 // as a command.
 bool isCommandText(std::string_view sql) {
     if (startsExactly(sql, "UPDATE")) return true;
     if (startsExactly(sql, "INSERT")) {
-        if (UpperCase(Trim(sql)).find("RETURNING") == std::string::npos) return true;
+        if (!mentionsReturning(sql)) return true;
     } else if (StartsText(Trim(sql), "DELETE")) {
         return true;
     }
