@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -68,27 +69,50 @@ private:
     std::string connectString_;
 };
 
+// Wall time, and CPU time of the calling thread: over TCP the latter is what
+// the client side costs, free of the server's and the network's share.
+struct Times {
+    double wall = 0, cpu = 0;
+};
+
+class Stopwatch {
+public:
+    Stopwatch() : wall_(std::chrono::steady_clock::now()), cpu_(threadCpu()) {}
+    Times elapsed() const {
+        return {std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_).count(), threadCpu() - cpu_};
+    }
+
+private:
+    static double threadCpu() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    }
+    std::chrono::steady_clock::time_point wall_;
+    double cpu_;
+};
+
 std::string insertText(int i) { return "insert into bench values (" + std::to_string(i) + ", 'name " + std::to_string(i) + "')"; }
 
-double throughLayer(const FreshDatabase& db, int count) {
+Times throughLayer(const FreshDatabase& db, int count) {
     TZConnection connection;
     db.configure(connection);
     connection.Connect();
     connection.StartTransaction();
     TZQuery query;
     query.SetConnection(&connection);
-    const auto start = std::chrono::steady_clock::now();
+    const Stopwatch watch;
     for (int i = 0; i < count; ++i) {
         query.SetSQL(insertText(i));
         query.ExecSQL();
     }
     connection.Commit();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return watch.elapsed();
 }
 
 // For comparison: one INSERT with parameters prepared once and run `count`
 // times, the most a cache of prepared statements could give.
-double preparedOnce(const FreshDatabase& db, int count) {
+Times preparedOnce(const FreshDatabase& db, int count) {
     TZConnection connection;
     db.configure(connection);
     connection.Connect();
@@ -97,18 +121,18 @@ double preparedOnce(const FreshDatabase& db, int count) {
     query.SetConnection(&connection);
     query.SetSQL("insert into bench values (:id, :name)");
     query.Prepare();
-    const auto start = std::chrono::steady_clock::now();
+    const Stopwatch watch;
     for (int i = 0; i < count; ++i) {
         query.Params(0).SetAsInteger(i);
         query.Params(1).SetAsString("name " + std::to_string(i));
         query.ExecSQL();
     }
     connection.Commit();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return watch.elapsed();
 }
 
 // The floor: attach, one transaction, IAttachment::execute per text, commit.
-double throughClientLibrary(const FreshDatabase& db, int count) {
+Times throughClientLibrary(const FreshDatabase& db, int count) {
     auto library = vesk::db::ClientLibrary::Load("");
     Firebird::IMaster* master = library->Master();
     Firebird::ThrowStatusWrapper status(master->getStatus());
@@ -122,18 +146,18 @@ double throughClientLibrary(const FreshDatabase& db, int count) {
     dpb->dispose();
     const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency, isc_tpb_wait};
     Firebird::ITransaction* transaction = attachment->startTransaction(&status, sizeof tpb, tpb);
-    const auto start = std::chrono::steady_clock::now();
+    const Stopwatch watch;
     for (int i = 0; i < count; ++i) {
         const std::string text = insertText(i);
         attachment->execute(&status, transaction, static_cast<unsigned>(text.size()), text.c_str(), 3, nullptr,
                             nullptr, nullptr, nullptr);
     }
     transaction->commit(&status);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const Times times = watch.elapsed();
     attachment->detach(&status);
     provider->release();
     status.dispose();
-    return seconds;
+    return times;
 }
 
 }  // namespace
@@ -142,6 +166,14 @@ double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
+
+struct Series {
+    std::vector<double> wall, cpu;
+    void add(Times t) {
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
+    }
+};
 
 int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
@@ -153,27 +185,29 @@ int main(int argc, char** argv) {
     try {
         std::printf("%d single-row INSERT texts in one transaction; median of %d rounds, fresh database each run\n",
                     count, rounds);
-        std::printf("%-10s %16s %16s %8s %18s\n", "engine", "floor stmt/s", "TZQuery stmt/s", "ratio",
-                    "prepared-once/s");
+        std::printf("%-9s %13s %15s %7s %15s %15s %16s\n", "engine", "floor stmt/s", "TZQuery stmt/s", "ratio",
+                    "floor cpu us", "TZQuery cpu us", "prepared-once/s");
         for (bool server : {false, true}) {
-            std::vector<double> floorSeconds, layerSeconds, preparedSeconds;
+            Series floor, layer, prepared;
             for (int round = 0; round < rounds; ++round) {
                 for (int turn = 0; turn < 2; ++turn) {
                     FreshDatabase db(server);
                     if ((turn + round) % 2 == 0)
-                        floorSeconds.push_back(throughClientLibrary(db, count));
+                        floor.add(throughClientLibrary(db, count));
                     else
-                        layerSeconds.push_back(throughLayer(db, count));
+                        layer.add(throughLayer(db, count));
                 }
             }
             {
                 FreshDatabase db(server);
-                preparedSeconds.push_back(preparedOnce(db, count));
+                prepared.add(preparedOnce(db, count));
             }
-            const double floor = median(floorSeconds), layer = median(layerSeconds);
-            std::printf("%-10s %16.0f %16.0f %8.3f %18.0f\n", server ? "TCP" : "embedded", count / floor,
-                        count / layer, layer / floor, count / median(preparedSeconds));
+            const double floorWall = median(floor.wall), layerWall = median(layer.wall);
+            std::printf("%-9s %13.0f %15.0f %7.3f %15.2f %15.2f %16.0f\n", server ? "TCP" : "embedded",
+                        count / floorWall, count / layerWall, layerWall / floorWall, median(floor.cpu) * 1e6 / count,
+                        median(layer.cpu) * 1e6 / count, count / median(prepared.wall));
         }
+        std::printf("cpu us: CPU time of the calling thread per statement\n");
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s: %s\n", std::string(e.ClassName()).c_str(), e.Message().c_str());
         return 1;

@@ -94,6 +94,24 @@ const CharsetInfo* charsetByName(std::string_view name) {
     return nullptr;
 }
 
+const CharsetInfo* charsetByCodePage(int codePage) {
+    if (codePage == 65001) return charsetById(4);
+    if (codePage == 20127) return charsetById(2);
+    if (codePage >= 1250 && codePage <= 1258) return charsetByName("WIN" + std::to_string(codePage));
+    if (codePage >= 28591 && codePage <= 28599) return charsetByName("ISO8859_" + std::to_string(codePage - 28590));
+    if (codePage == 28603) return charsetByName("ISO8859_13");
+    if (codePage == 20866) return charsetByName("KOI8R");
+    if (codePage == 21866) return charsetByName("KOI8U");
+    if (codePage == 932) return charsetByName("CP943C");
+    if (codePage == 936) return charsetByName("GBK");
+    if (codePage == 949) return charsetByName("KSC_5601");
+    if (codePage == 950) return charsetByName("BIG_5");
+    if (codePage == 54936) return charsetByName("GB18030");
+    if (codePage == 874) return charsetByName("TIS620");
+    if (codePage >= 437 && codePage <= 869) return charsetByName("DOS" + std::to_string(codePage));
+    return nullptr;
+}
+
 Converter::Converter(std::string_view firebirdName) : info_(charsetByName(firebirdName)) {
     if (info_ == nullptr)
         throw EZDatabaseError("The character set " + std::string(firebirdName) + " is not supported");

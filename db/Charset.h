@@ -23,6 +23,10 @@ const CharsetInfo* charsetById(unsigned id);
 // By Firebird name, without regard to letter case; nullptr when unknown.
 const CharsetInfo* charsetByName(std::string_view name);
 
+// The Firebird character set for a Windows code page number (65001: UTF8);
+// nullptr when there is none.
+const CharsetInfo* charsetByCodePage(int codePage);
+
 // A pair of conversions between UTF-8 and one character set.
 class Converter {
 public:

@@ -359,11 +359,15 @@ std::vector<unsigned char> Statement::buildInput(const Inputs& inputs, Firebird:
         if (slot.asBlob) {
             std::string content = std::move(slot.bytes);
             const bool textBlob = kind == TZParam::Kind::TextBlob || kind == TZParam::Kind::Text;
-            if (kind == TZParam::Kind::TextBlob && slot.param->CodePage() != 65001 && slot.param->CodePage() != 0) {
-                Converter source("WIN" + std::to_string(slot.param->CodePage()));
-                content = source.toUtf8(content);
+            if (kind == TZParam::Kind::TextBlob && slot.param->CodePage() != 65001) {
+                const CharsetInfo* source = charsetByCodePage(slot.param->CodePage());
+                if (source == nullptr)
+                    throw EZDatabaseError("Code page " + std::to_string(slot.param->CodePage()) +
+                                          " is not supported");
+                content = Converter(source->name).toUtf8(content);
             }
-            // Blob contents are stored as written: put text into the blob's own set.
+            // Blob segments are taken as they are: text goes in the character set
+            // the server describes for the parameter.
             const unsigned blobSet = slot.target.charset & 0xFF;
             if (textBlob && slot.target.sqlType == SQL_BLOB && blobSet > 1) {
                 const CharsetInfo* info = charsetById(blobSet);

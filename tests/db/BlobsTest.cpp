@@ -1,6 +1,8 @@
 // Blobs written through parameters and read back, longer than one segment.
 #include "DbTestSupport.h"
 
+#include "common/Exceptions.h"
+
 namespace {
 
 std::string hex(const std::string& bytes) {
@@ -60,6 +62,21 @@ TEST_P(Blobs, TextParameterIntoABlobColumn) {
     query.Params(0).SetAsString("naïve");
     query.ExecSQL();
     EXPECT_EQ(Column(query, "select t from BLOBS"), (std::vector<std::string>{"naïve"}));
+}
+
+TEST_P(Blobs, TextFromOtherCodePages) {
+    query.SetSQL("insert into BLOBS (id, t) values (1, :t)");
+    query.Params(0).LoadTextFromBytes("caf\xE9 \x80", 1252);
+    query.ExecSQL();
+    EXPECT_EQ(Column(query, "select t from BLOBS"), (std::vector<std::string>{"café €"}));
+    query.SetSQL("insert into BLOBS (id, t) values (2, :t)");
+    query.Params(0).LoadTextFromBytes("x", 12345);
+    try {
+        query.ExecSQL();
+        ADD_FAILURE();
+    } catch (const EZDatabaseError& e) {
+        EXPECT_NE(e.Message().find("12345"), std::string::npos) << e.Message();
+    }
 }
 
 ON_BOTH_ENGINES(Blobs);
