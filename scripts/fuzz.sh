@@ -14,5 +14,5 @@ trap 'rm -rf "$corpus"' EXIT
 cp fuzz/corpus/* "$corpus"/
 mkdir -p "$build/findings"
 "$build/fuzz/parse_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-  -artifact_prefix="$build/findings/" -print_final_stats=1 "$corpus" ||
+  -dict=fuzz/parse.dict -artifact_prefix="$build/findings/" -print_final_stats=1 "$corpus" ||
   { echo "fuzz: finding saved in $build/findings/" >&2; exit 1; }

@@ -1,5 +1,7 @@
 // BEGIN/CASE ... END blocks and routine headers hold terminators inside one statement.
 
+#include <clocale>
+
 #include "ParseCase.h"
 
 namespace {
@@ -13,6 +15,10 @@ const std::vector<ParseCase> kBlockCases = {
      {{"EXECUTE BLOCK AS BEGIN BEGIN BEGIN END END END", 1}, {"SELECT 1;", 2}}},
     {"END;END; gets a blank", "EXECUTE BLOCK AS BEGIN BEGIN END;END;",
      {{"EXECUTE BLOCK AS BEGIN BEGIN END END", 1}}},
+    {"blank before a comment after a taken terminator", "EXECUTE BLOCK AS BEGIN BEGIN END;-- c\nEND;",
+     {{"EXECUTE BLOCK AS BEGIN BEGIN END -- c\nEND", 2}}},
+    {"CASE as outermost block under another terminator", "SET TERM ^ ;\nUPDATE T SET A = CASE WHEN B THEN 1 END^",
+     {{"UPDATE T SET A = CASE WHEN B THEN 1 END", 2}}},
     {"other terminator keeps inner semicolons", "SET TERM ^ ;\nEXECUTE BLOCK AS BEGIN BEGIN END; END^",
      {{"EXECUTE BLOCK AS BEGIN BEGIN END; END", 2}}},
     {"CASE as outermost block", "UPDATE T SET A = CASE WHEN B = 1 THEN 2 ELSE 3 END;",
@@ -85,6 +91,14 @@ const std::vector<ParseCase> kBlockCases = {
 
 TEST(ParseBlockTest, Table) {
     for (const auto& c : kBlockCases) ExpectParse(c);
+}
+
+// The same under a UTF-8 locale, where letters beyond ASCII have a case mapping.
+TEST(ParseBlockTest, TableUnderUtf8Locale) {
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+    for (const auto& c : kBlockCases) ExpectParse(c);
+    std::setlocale(LC_ALL, saved.c_str());
 }
 
 }  // namespace
