@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/LogWriter.h"
 #include "support/ProgramRun.h"
 #include "support/ScratchDatabase.h"
 
@@ -278,6 +279,32 @@ TEST(SetUpReport, ClientLibraryAndDialect) {
         ASSERT_GE(messages.size(), 2 + r.expected.size());
         EXPECT_EQ(Lines(messages.begin() + 2, messages.begin() + 2 + static_cast<long>(r.expected.size())), r.expected);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// On a terminal each of the run's lines carries its colour.
+TEST(SetUpReport, RunLinesInTheirColours) {
+    ScratchDatabase db(FirebirdSide::Embedded);
+    auto script = db.Dir().WriteFile("run.sql", "INSERT INTO NOPE VALUES (1);\nSELECT 1 AS A FROM RDB$DATABASE;\n");
+    ProgramRunOptions options;
+    options.workDir = db.Dir().Path();
+    options.terminal = true;
+    ProgramResult result = RunVeskrun({script.string(), "-Dtest.fdb", "-T", "-N"}, options);
+    EXPECT_EQ(result.exitStatus, 1);
+    for (auto [colour, message] : std::vector<std::pair<int, std::string>>{
+             {kColourGreen, "Database connected succesfully"},
+             {kColourError, "Error in script at line 1, SQL code 0: "},
+             {kColourGreen, "Done statement 1, line 2"},
+             {kColourGreen, "Script execution completed (total statements: 2"},
+             {kColourDone, "Done."}}) {
+        EXPECT_NE(result.output.find(std::string(ColourSequence(colour)) + message), std::string::npos) << message;
+    }
+    // The "Statement: " and trace lines stay in the normal colour.
+    EXPECT_EQ(result.output.find(std::string(ColourSequence(kColourError)) + "Statement: "), std::string::npos);
+    EXPECT_EQ(result.output.find(std::string(ColourSequence(kColourGreen)) + ">> "), std::string::npos);
 }
 
 }  // namespace
