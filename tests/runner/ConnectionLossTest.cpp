@@ -37,7 +37,8 @@ TEST(ConnectionLoss, RunEndsWithAnErrorAndKeepsOnlyCommittedWork) {
     for (int i = 0; i < 100 && !dropped; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         std::string busy = db.Values("SELECT COUNT(*) FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A USING "
-                                     "(MON$ATTACHMENT_ID) WHERE A." + own + " AND S.MON$STATE = 1");
+                                     "(MON$ATTACHMENT_ID) WHERE A." + own +
+                                     " AND S.MON$STATE = 1 AND S.MON$SQL_TEXT STARTING WITH 'EXECUTE BLOCK'");
         if (busy == "1\n") {
             db.Isql("DELETE FROM MON$ATTACHMENTS WHERE " + own + ";\nCOMMIT;");
             dropped = true;
