@@ -1,10 +1,120 @@
+// The second half of a run: connection set-up and report, the engine run, the
+// summary and the clean-up. Whatever it does not report itself it raises to
+// RunMain's outer handler.
+
 #include "runner/RunScript.h"
 
-#include "runner/LogWriter.h"
-#include "runner/Settings.h"
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
 
-// Until scripts can be run the program must not report success.
+#include "common/DateTime.h"
+#include "common/Exceptions.h"
+#include "db/ZConnection.h"
+#include "engine/ScriptEngine.h"
+#include "runner/ExecuteHandler.h"
+#include "runner/Settings.h"
+#include "runner/LogWriter.h"
+
+namespace {
+
+std::string AutodetectLibrary() { return "autodetect"; }
+
+bool isRegularFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+// The client library name for the report only: a Windows client beside the
+// executable is named, otherwise the database layer finds the library itself.
+std::string detectClientLibrary() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::filesystem::path dir = ec ? std::filesystem::path() : exe.parent_path();
+    for (const char* name : {"fbclient.dll", "gds32.dll"}) {
+        if (isRegularFile(dir.empty() ? std::filesystem::path(name) : dir / name)) return name;
+    }
+    return AutodetectLibrary();
+}
+
+// A connection closed by DROP DATABASE has no transaction left to end.
+bool transactionOpen(TZConnection& connection) { return connection.Connected() && connection.InTransaction(); }
+
+// Releases the engine before the connection, after rolling back whatever is
+// still open; failures of that roll-back change nothing.
+class RunResources {
+public:
+    RunResources() : connection(std::make_unique<TZConnection>()), engine(std::make_unique<TIBScriptEngine>()) {}
+    ~RunResources() {
+        try {
+            if (connection->InTransaction()) connection->Rollback();
+        } catch (...) {
+        }
+        engine.reset();
+        connection.reset();
+    }
+    RunResources(const RunResources&) = delete;
+    RunResources& operator=(const RunResources&) = delete;
+
+    std::unique_ptr<TZConnection> connection;
+    std::unique_ptr<TIBScriptEngine> engine;
+};
+
+}  // namespace
+
 void RunScript() {
-    WriteLog("Running scripts is not built yet", kColourError);
-    Settings().WasError = true;
+    RunnerSettings& settings = Settings();
+    RunResources run;
+    TZConnection& connection = *run.connection;
+    TIBScriptEngine& engine = *run.engine;
+
+    connection.SetProtocol("firebird");
+    connection.SetUser(settings.UserName);
+    connection.SetPassword(settings.UserPassword);
+    connection.SetDatabase(settings.ConnectString);
+    connection.SetClientCodepage(settings.Charset);
+
+    if (settings.ClientLib.empty()) settings.ClientLib = detectClientLibrary();
+
+    if (!settings.Silent) WriteLog("Script: " + settings.ScriptFile, kColourNormal);
+    if (!settings.Silent && !settings.ErrorsOnly) {
+        WriteLog("Database: " + settings.ConnectString, kColourNormal);
+        WriteLog("Connect using: " + settings.ClientLib, kColourNormal);
+        WriteLog("SQL dialect: " + std::to_string(settings.Dialect), kColourNormal);
+    }
+
+    connection.Connect();
+    if (!settings.Silent && !settings.ErrorsOnly) WriteLog("Database connected succesfully", kColourGreen);
+
+    settings.StartTime = Now();
+
+    engine.SetDatabase(&connection);
+    engine.OnExecuteError = &TExecuteHandler::ScriptError;
+    if (settings.Trace) {
+        engine.AfterStatementExecute = &TExecuteHandler::StatementDone;
+        engine.OnStatementResult = &TExecuteHandler::StatementResult;
+    }
+
+    engine.LoadFromFile(settings.ScriptFile);
+
+    try {
+        engine.ExecuteScript();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception& e) {
+        WriteLog(std::string(e.ClassName()) + ": " + e.Message(), kColourError);
+        settings.WasError = true;
+        throw EAbort();
+    }
+
+    if (!settings.WasError || settings.NoStop) {
+        WriteLog("Script execution completed (total statements: " + std::to_string(engine.Statements().size()) +
+                     ", execution time " + FormatDuration(Now() - settings.StartTime) + "), committing...",
+                 kColourGreen);
+        if (transactionOpen(connection)) connection.Commit();
+        WriteLog("Done.", kColourDone);
+    } else {
+        WriteLog("Completed with errors.", kColourError);
+    }
 }

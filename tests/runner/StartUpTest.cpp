@@ -14,7 +14,6 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const std::string kBanner = "Veskel veskrun - Firebird SQL script runner";
-const std::string kNotBuilt = "Running scripts is not built yet";
 
 const Lines kUsage = {
     "Run: veskrun.exe script_filename [options]",
@@ -88,7 +87,6 @@ TEST_F(StartUp, ArgumentsGiveTheirLinesAndExitStatus) {
         {"later script name wins", {"exists.sql", "missing.sql"},
          Join({kBannerLines, {"Script file [missing.sql] does not exist"}}), 1},
         {"empty last argument clears the name", {"-E", "exists.sql", ""}, kUsage, 0},
-        {"existing script is not run yet", {"-S", "missing.sql", "exists.sql"}, {kNotBuilt}, 1},
         {"non-UTF-8 option", {"-" + nonUtf8}, {"Unknown parameter: -" + nonUtf8}, 1},
         {"non-UTF-8 script name", {"-S", nonUtf8}, {"Script file [" + nonUtf8 + "] does not exist"}, 1},
         {"very long script name", {"-S", longName}, {"Script file [" + longName + "] does not exist"}, 1},
@@ -147,7 +145,6 @@ TEST_F(StartUp, OptionErrorsGoWhereTheLinesGoAtThatMoment) {
         {"unknown option after the log file", {"-Va.log", "-X"}, {}, {"Unknown parameter: -X"}, false},
         {"dialect error after the log file", {"-Va.log", "-L0"}, {}, {"Database dialect must be 1, 2 or 3 only"}, false},
         {"unknown option before the log file", {"-X", "-Va.log"}, {"Unknown parameter: -X"}, {}, true},
-        {"script not run yet", {"-Va.log", "-E", "exists.sql"}, {}, {kNotBuilt}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

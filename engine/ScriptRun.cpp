@@ -1,0 +1,103 @@
+// The run of a loaded script: parse, walk the statements inside the engine's
+// transactions, decide directives by their queries, report through the events.
+
+#include <optional>
+#include <string>
+
+#include "common/Exceptions.h"
+#include "db/ZConnection.h"
+#include "db/ZQuery.h"
+#include "engine/ScriptEngine.h"
+
+namespace {
+
+// A connection closed by DROP DATABASE has no transaction left to end.
+bool transactionOpen(TZConnection& connection) { return connection.Connected() && connection.InTransaction(); }
+
+void rollbackQuietly(TZConnection& connection) {
+    try {
+        if (connection.InTransaction()) connection.Rollback();
+    } catch (const Exception&) {
+    }
+}
+
+bool branchTaken(const TIBScriptStatement& statement) {
+    return statement.FDirective == nullptr || statement.FDirective->FResult != statement.FInElse;
+}
+
+}  // namespace
+
+void TIBScriptDirective::Evaluate(TZQuery& query) {
+    if (query.Connection() == nullptr) throw Exception("The query has no database connection");
+    TZConnection& connection = *query.Connection();
+    if (!connection.InTransaction()) connection.StartTransaction();
+    query.SetParamCheck(true);
+    query.SetSQL(FText);
+    query.Open();
+    FEvaluated = true;
+    FResult = !query.Eof() != FNegate;
+    query.Close();
+}
+
+void TIBScriptEngine::ExecuteScript() {
+    if (FDatabase == nullptr) throw Exception("No database connection is assigned to the script engine");
+    TZConnection& connection = *FDatabase;
+    FQuery->SetConnection(FDatabase);
+    Clear();
+    ParseScript();
+
+    // A transaction the caller left open is used as it is.
+    if (!transactionOpen(connection)) connection.StartTransaction();
+
+    try {
+        bool stopped = false;
+        const int32_t lastNumber = static_cast<int32_t>(FStatements.size()) - 1;
+        for (int32_t number = 0; number <= lastNumber && !stopped; ++number) {
+            TIBScriptStatement& statement = *FStatements[static_cast<size_t>(number)];
+
+            if (TIBScriptDirective* directive = statement.FDirective; directive != nullptr && !directive->FEvaluated) {
+                std::optional<std::string> failure;
+                try {
+                    directive->Evaluate(*FQuery);
+                } catch (const Exception& e) {
+                    failure = e.Message();
+                }
+                if (failure && OnExecuteError) {
+                    // A directive that cannot be decided ends the run, whatever the handler answers.
+                    bool doRollBack = true;
+                    bool stop = true;
+                    OnExecuteError(*this, -1, directive->FLine, directive->FText, 0, *failure, doRollBack, stop);
+                    stopped = true;
+                    break;
+                }
+            }
+
+            if (!branchTaken(statement)) continue;
+
+            std::optional<std::string> failure;
+            try {
+                statement.Execute(*FQuery, *this);
+            } catch (const Exception& e) {
+                failure = e.Message();
+            }
+            if (failure && OnExecuteError) {
+                bool doRollBack = true;
+                bool stop = true;
+                OnExecuteError(*this, number, statement.FLine, statement.FSQL, 0, *failure, doRollBack, stop);
+                if (doRollBack) rollbackQuietly(connection);
+                if (stop) {
+                    stopped = true;
+                    break;
+                }
+            }
+
+            if (AfterStatementExecute) AfterStatementExecute(*this, statement.FLine, number, statement);
+        }
+        // Only the end of the list commits; a stop leaves the open work to the roll-back.
+        if (!stopped && transactionOpen(connection)) connection.Commit();
+    } catch (...) {
+        rollbackQuietly(connection);
+        throw;
+    }
+    rollbackQuietly(connection);
+}

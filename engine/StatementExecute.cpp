@@ -1,0 +1,123 @@
+// Carrying out one parsed statement: the engine's own statements (COMMIT WORK,
+// DROP DATABASE, UPDATE_BLOB), commands, and queries whose rows go out as text.
+
+#include <string>
+#include <string_view>
+
+#include "common/Exceptions.h"
+#include "common/TextCase.h"
+#include "db/ZConnection.h"
+#include "db/ZQuery.h"
+#include "engine/ScriptEngine.h"
+#include "engine/UpdateBlob.h"
+
+namespace {
+
+bool startsExactly(std::string_view text, std::string_view keyword) { return text.starts_with(keyword); }
+
+bool asciiContainsNoCase(std::string_view text, std::string_view word) {
+    for (size_t at = 0; at + word.size() <= text.size(); ++at) {
+        size_t i = 0;
+        while (i < word.size() && (text[at + i] & ~0x20) == word[i]) ++i;
+        if (i == word.size()) return true;
+    }
+    return false;
+}
+
+// "RETURNING" anywhere in the upper-cased text. Upper-casing a long statement
+// by the locale is slow, and among non-ASCII characters only the dotless i
+// (U+0131) upper-cases to a letter of the word; so the locale's mapping is
+// needed only when the text holds one.
+bool mentionsReturning(std::string_view sql) {
+    if (asciiContainsNoCase(sql, "RETURNING")) return true;
+    if (sql.find("\xC4\xB1") == std::string_view::npos) return false;
+    return UpperCase(Trim(sql)).find("RETURNING") != std::string::npos;
+}
+
+// Statements that are sent as a command by their first word. Everything else
+// goes the query way, where a text without result columns is still executed
+// as a command.
+bool isCommandText(std::string_view sql) {
+    if (startsExactly(sql, "UPDATE")) return true;
+    if (startsExactly(sql, "INSERT")) {
+        if (!mentionsReturning(sql)) return true;
+    } else if (StartsText(Trim(sql), "DELETE")) {
+        return true;
+    }
+    for (std::string_view keyword : {"CREATE", "ALTER", "GRANT", "REVOKE", "EXECUTE", "DROP", "COMMIT"}) {
+        if (startsExactly(sql, keyword)) return true;
+    }
+    return false;
+}
+
+// DDL and EXECUTE BLOCK/PROCEDURE bodies use ":name" for their own variables,
+// so those texts must reach the server without parameter recognition.
+bool wantsParamCheck(std::string_view sql) {
+    return !(startsExactly(sql, "CREATE") || startsExactly(sql, "ALTER") || startsExactly(sql, "EXECUTE"));
+}
+
+std::string rowText(TZQuery& query) {
+    std::string text;
+    const int count = query.FieldCount();
+    for (int i = 0; i < count; ++i) {
+        TField& field = query.Fields(i);
+        if (!text.empty()) text += " | ";
+        text += field.FieldName();
+        text += '=';
+        if (field.IsNull()) {
+            text += "NULL";
+        } else {
+            text += field.AsString();
+        }
+    }
+    return text;
+}
+
+void runQuery(TZQuery& query, TIBScriptEngine& engine) {
+    query.Open();
+    if (query.Eof() && engine.OnStatementResult) engine.OnStatementResult(engine, "<EOF>");
+    while (!query.Eof()) {
+        if (engine.OnStatementResult) engine.OnStatementResult(engine, rowText(query));
+        query.Next();
+    }
+    query.Close();
+}
+
+// The query's connection; a query never bound to one cannot run anything.
+TZConnection& connectionOf(TZQuery& query) {
+    if (query.Connection() == nullptr) throw Exception("The query has no database connection");
+    return *query.Connection();
+}
+
+}  // namespace
+
+void TIBScriptStatement::Execute(TZQuery& query, TIBScriptEngine& engine) {
+    TZConnection& connection = connectionOf(query);
+
+    if (StartsText(FSQL, "COMMIT WORK")) {
+        if (connection.InTransaction()) connection.Commit();
+        return;
+    }
+    if (StartsText(FSQL, "DROP DATABASE")) {
+        if (connection.InTransaction()) connection.Commit();
+        connection.ExecuteDirect("DROP DATABASE");
+        return;
+    }
+    if (StartsText(FSQL, "UPDATE_BLOB")) {
+        if (!connection.InTransaction()) connection.StartTransaction();
+        query.SetParamCheck(true);
+        ExecuteUpdateBlob(FSQL, query);
+        return;
+    }
+
+    if (!connection.InTransaction()) connection.StartTransaction();
+    query.SetParamCheck(wantsParamCheck(FSQL));
+    query.SetSQL(FSQL);
+    // A text the first-word tests do not know is still executed as a command
+    // when the server says it yields no columns (lower-case DML, SET GENERATOR...).
+    if (isCommandText(FSQL) || !query.HasResultColumns()) {
+        query.ExecSQL();
+        return;
+    }
+    runQuery(query, engine);
+}

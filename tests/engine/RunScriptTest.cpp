@@ -1,0 +1,278 @@
+// Whole script runs on a real database: the events in order, and what the
+// database holds afterwards (committed or rolled back).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/Exceptions.h"
+#include "db/ZConnection.h"
+#include "engine/ScriptEngine.h"
+#include "support/ScratchDatabase.h"
+
+namespace {
+
+// How the error handler answers, or no handler at all.
+enum class OnError { StopRollBack, GoOnRollBack, GoOnKeep, StopKeep, Unassigned };
+
+struct RunCase {
+    const char* name;
+    const char* script;
+    OnError onError;
+    std::vector<std::string> events;  // "done N@L", "row TEXT", "error N@L"
+    const char* check;                // one-column query read afterwards through isql
+    const char* expected;             // its values, one per line
+};
+
+const char* kSetup = "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20));\n";
+
+std::unique_ptr<TZConnection> connect(const ScratchDatabase& db) {
+    auto connection = std::make_unique<TZConnection>();
+    connection->SetProtocol("firebird");
+    connection->SetUser("SYSDBA");
+    connection->SetPassword("masterkey");
+    connection->SetDatabase(db.ConnectString());
+    connection->Connect();
+    return connection;
+}
+
+struct Recorder {
+    std::vector<std::string> events;
+    std::vector<std::string> messages;
+
+    void attach(TIBScriptEngine& engine, OnError onError) {
+        engine.AfterStatementExecute = [this](TIBScriptEngine&, int32_t line, int32_t no, TIBScriptStatement&) {
+            events.push_back("done " + std::to_string(no) + "@" + std::to_string(line));
+        };
+        engine.OnStatementResult = [this](TIBScriptEngine&, const std::string& value) {
+            events.push_back("row " + value);
+            if (value == "B=boom") throw Exception("the row handler failed");
+        };
+        if (onError == OnError::Unassigned) return;
+        engine.OnExecuteError = [this, onError](TIBScriptEngine&, int32_t no, int32_t line, const std::string&,
+                                                int32_t sqlCode, const std::string& msg, bool& doRollBack, bool& stop) {
+            EXPECT_TRUE(doRollBack);
+            EXPECT_TRUE(stop);
+            EXPECT_EQ(sqlCode, 0);
+            events.push_back("error " + std::to_string(no) + "@" + std::to_string(line));
+            messages.push_back(msg);
+            doRollBack = onError == OnError::StopRollBack || onError == OnError::GoOnRollBack;
+            stop = onError == OnError::StopRollBack || onError == OnError::StopKeep;
+        };
+    }
+};
+
+void runCase(FirebirdSide side, const RunCase& c) {
+    SCOPED_TRACE(c.name);
+    ScratchDatabase db(side);
+    db.Isql(kSetup);
+    Recorder recorder;
+    {
+        auto connection = connect(db);
+        TIBScriptEngine engine;
+        engine.SetDatabase(connection.get());
+        recorder.attach(engine, c.onError);
+        engine.SetScriptText(c.script);
+        engine.ExecuteScript();
+        EXPECT_FALSE(connection->InTransaction());
+    }
+    EXPECT_EQ(recorder.events, c.events);
+    EXPECT_EQ(db.Values(c.check), c.expected);
+}
+
+const std::vector<RunCase> kRunCases = {
+    {"empty script", "", OnError::StopRollBack, {}, "select count(*) from T", "0\n"},
+    {"rows, a plain COMMIT between DDL and DML",
+     "CREATE TABLE U (A INTEGER);\nCOMMIT;\nINSERT INTO U VALUES (1);\nINSERT INTO T VALUES (2, 'two');\n"
+     "SELECT A FROM U;\nSELECT ID, NAME FROM T WHERE ID > 5;\n",
+     OnError::StopRollBack,
+     {"done 0@1", "done 1@2", "done 2@3", "done 3@4", "row A=1", "done 4@5", "row <EOF>", "done 5@6"},
+     "select (select count(*) from U) || '/' || (select count(*) from T) from rdb$database",
+     "1/1\n"},
+    {"a failure stops and rolls back",
+     "INSERT INTO T VALUES (1, 'a');\nINSERT INTO NOPE VALUES (2);\nINSERT INTO T VALUES (3, 'c');\n",
+     OnError::StopRollBack, {"done 0@1", "error 1@2"}, "select count(*) from T", "0\n"},
+    {"a failure rolls back and the run goes on",
+     "INSERT INTO T VALUES (1, 'a');\nINSERT INTO NOPE VALUES (2);\nINSERT INTO T VALUES (3, 'c');\n",
+     OnError::GoOnRollBack, {"done 0@1", "error 1@2", "done 1@2", "done 2@3"}, "select ID from T order by ID", "3\n"},
+    {"a failure kept without roll-back",
+     "INSERT INTO T VALUES (1, 'a');\nINSERT INTO NOPE VALUES (2);\nINSERT INTO T VALUES (3, 'c');\n",
+     OnError::GoOnKeep, {"done 0@1", "error 1@2", "done 1@2", "done 2@3"}, "select ID from T order by ID",
+     "1\n3\n"},
+    {"a stop discards uncommitted work whatever doRollBack says",
+     "INSERT INTO T VALUES (1, 'a');\nINSERT INTO NOPE VALUES (2);\n", OnError::StopKeep, {"done 0@1", "error 1@2"},
+     "select count(*) from T", "0\n"},
+    {"no error handler: nothing rolled back",
+     "INSERT INTO T VALUES (1, 'a');\nINSERT INTO NOPE VALUES (2);\nINSERT INTO T VALUES (3, 'c');\n",
+     OnError::Unassigned, {"done 0@1", "done 1@2", "done 2@3"}, "select ID from T order by ID", "1\n3\n"},
+    {"COMMIT WORK keeps work before a later failure",
+     "INSERT INTO T VALUES (1, 'a');\ncommit work;\nINSERT INTO T VALUES (2, 'b');\nINSERT INTO NOPE VALUES (2);\n",
+     OnError::StopRollBack, {"done 0@1", "done 1@2", "done 2@3", "error 3@4"}, "select ID from T order by ID",
+     "1\n"},
+    {"lower-case DML and server-run statements without columns work",
+     "insert into T values (1, 'a');\nupdate T set NAME = 'b';\nCREATE GENERATOR G;\nCOMMIT;\nSET GENERATOR G TO 41;\n"
+     "select gen_id(G, 1) as N from rdb$database;\n",
+     OnError::StopRollBack,
+     {"done 0@1", "done 1@2", "done 2@3", "done 3@4", "done 4@5", "row N=42", "done 5@6"},
+     "select NAME from T", "b\n"},
+    {"COMMIT and WORK apart go to the server, which commits",
+     "INSERT INTO T VALUES (1, 'a');\nINSERT INTO T VALUES (2, 'b');\ndelete from T where ID = 2;\nCOMMIT\n  WORK;\n"
+     "INSERT INTO NOPE VALUES (3);\n",
+     OnError::StopRollBack, {"done 0@1", "done 1@2", "done 2@3", "done 3@5", "error 4@6"}, "select ID from T", "1\n"},
+    {"a ROLLBACK run by the server ends the transaction",
+     "INSERT INTO T VALUES (1, 'a');\nROLLBACK;\nINSERT INTO T VALUES (2, 'b');\n", OnError::StopRollBack,
+     {"done 0@1", "done 1@2", "done 2@3"}, "select ID from T", "2\n"},
+    {"INSERT RETURNING reports its row; UPDATE RETURNING is a command",
+     "INSERT INTO T VALUES (7, 'x') RETURNING ID;\ninsert into T values (8, 'y') returning NAME;\n"
+     "UPDATE T SET NAME = 'z' WHERE ID = 7 RETURNING NAME;\n",
+     OnError::StopRollBack, {"row ID=7", "done 0@1", "row NAME=y", "done 1@2", "done 2@3"},
+     "select NAME from T order by ID", "z\ny\n"},
+    {"row text: NULL, names made unique",
+     "SELECT CAST(NULL AS INTEGER) AS N, 'x' AS S, 1 AS \"COUNT\", 2 AS \"COUNT\" FROM RDB$DATABASE;\n",
+     OnError::StopRollBack, {"row N=NULL | S=x | COUNT=1 | COUNT_1=2", "done 0@1"}, "select count(*) from T", "0\n"},
+    {"procedure and trigger bodies keep their :names",
+     "SET TERM ^ ;\nCREATE PROCEDURE P (X INTEGER) RETURNS (Y INTEGER) AS\nBEGIN\n  Y = :X * 2;\n  SUSPEND;\nEND^\n"
+     "CREATE TRIGGER TB FOR T BEFORE INSERT AS\nBEGIN\n  NEW.NAME = 'trg' || NEW.ID;\nEND^\nSET TERM ; ^\nCOMMIT;\n"
+     "INSERT INTO T (ID) VALUES (5);\nSELECT Y FROM P(21);\nEXECUTE PROCEDURE P(1);\n",
+     OnError::StopRollBack,
+     {"done 0@6", "done 1@10", "done 2@12", "done 3@13", "row Y=42", "done 4@14", "done 5@15"},
+     "select NAME from T", "trg5\n"},
+    {"a failing row handler fails the statement", "SELECT 'boom' AS B FROM RDB$DATABASE;\nINSERT INTO T VALUES (1, 'a');\n",
+     OnError::StopRollBack, {"row B=boom", "error 0@1"}, "select count(*) from T", "0\n"},
+    {"directives decide by their queries once, innermost first",
+     "INSERT INTO T VALUES (1, 'a');\n"
+     "{$IFEXISTS select 1 from T where ID = 1}\nINSERT INTO T VALUES (2, 'b');\n{$ELSE}\nINSERT INTO T VALUES (3, 'c');\n{$ENDIF}\n"
+     "{$IFNOTEXISTS select 1 from T where ID = 10}\nINSERT INTO T VALUES (10, 'j');\nINSERT INTO T VALUES (11, 'k');\n"
+     "{$IFEXISTS select 1 from T where ID = 99}\nINSERT INTO T VALUES (12, 'l');\n{$ENDIF}\n{$ENDIF}\n"
+     "{$ifnotexists select 1 from rdb$database}\nINSERT INTO T VALUES (20, 'x');\n{$else}\nINSERT INTO T VALUES (21, 'y');\n{$endif}\n",
+     OnError::StopRollBack, {"done 0@1", "done 1@3", "done 3@8", "done 4@9", "done 7@17"},
+     "select ID from T order by ID", "1\n2\n10\n11\n21\n"},
+    {"a failing directive query stops the run whatever the handler says",
+     "INSERT INTO T VALUES (1, 'a');\n{$IFEXISTS select 1 from NOPE}\nINSERT INTO T VALUES (2, 'b');\n{$ENDIF}\n"
+     "INSERT INTO T VALUES (3, 'c');\n",
+     OnError::GoOnKeep, {"done 0@1", "error -1@2"}, "select count(*) from T", "0\n"},
+    {"a failing directive query without handler counts as false, and is tried again",
+     "{$IFEXISTS select 1 from NOPE}\nINSERT INTO T VALUES (1, 'a');\n{$ELSE}\nINSERT INTO T VALUES (2, 'b');\n{$ENDIF}\n",
+     OnError::Unassigned, {"done 1@4"}, "select ID from T", "2\n"},
+    {"DROP DATABASE ends the connection; a later statement fails",
+     "INSERT INTO T VALUES (1, 'a');\ndrop database;\nINSERT INTO T VALUES (2, 'b');\n", OnError::GoOnRollBack,
+     {"done 0@1", "done 1@2", "error 2@3", "done 2@3"}, "", ""},
+};
+
+class RunScriptTest : public ::testing::TestWithParam<FirebirdSide> {};
+
+TEST_P(RunScriptTest, Table) {
+    for (const RunCase& c : kRunCases) {
+        if (c.check[0] == '\0') continue;
+        runCase(GetParam(), c);
+    }
+}
+
+TEST_P(RunScriptTest, DropDatabaseRemovesTheFile) {
+    ScratchDatabase db(GetParam());
+    db.Isql(kSetup);
+    Recorder recorder;
+    auto connection = connect(db);
+    TIBScriptEngine engine;
+    engine.SetDatabase(connection.get());
+    recorder.attach(engine, OnError::GoOnRollBack);
+    engine.SetScriptText(kRunCases.back().script);
+    engine.ExecuteScript();
+    EXPECT_EQ(recorder.events, kRunCases.back().events);
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0], "Connection is not opened yet");
+    EXPECT_FALSE(connection->Connected());
+    EXPECT_FALSE(std::filesystem::exists(db.Path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Firebird, RunScriptTest, ::testing::Values(FirebirdSide::Embedded, FirebirdSide::Server),
+                         [](const auto& info) { return info.param == FirebirdSide::Embedded ? "Embedded" : "Server"; });
+
+// Failures that leave ExecuteScript: nothing runs, nothing stays open.
+TEST(RunScriptFailures, ParseErrorRunsNothing) {
+    ScratchDatabase db(FirebirdSide::Embedded);
+    db.Isql(kSetup);
+    {
+        auto connection = connect(db);
+        TIBScriptEngine engine;
+        engine.SetDatabase(connection.get());
+        Recorder recorder;
+        recorder.attach(engine, OnError::StopRollBack);
+        engine.SetScriptText("INSERT INTO T VALUES (1, 'a');\n{$IFEXISTS select 1 from T}\nINSERT INTO T VALUES (2, 'b');\n");
+        EXPECT_THROW(engine.ExecuteScript(), Exception);
+        EXPECT_TRUE(recorder.events.empty());
+        EXPECT_FALSE(connection->InTransaction());
+    }
+    EXPECT_EQ(db.Values("select count(*) from T"), "0\n");
+}
+
+TEST(RunScriptFailures, HandlerExceptionEndsTheRunAndRollsBack) {
+    ScratchDatabase db(FirebirdSide::Embedded);
+    db.Isql(kSetup);
+    {
+        auto connection = connect(db);
+        TIBScriptEngine engine;
+        engine.SetDatabase(connection.get());
+        int calls = 0;
+        engine.AfterStatementExecute = [&](TIBScriptEngine&, int32_t, int32_t, TIBScriptStatement&) {
+            if (++calls == 2) throw EAbort();
+        };
+        engine.SetScriptText("INSERT INTO T VALUES (1, 'a');\nINSERT INTO T VALUES (2, 'b');\nINSERT INTO T VALUES (3, 'c');\n");
+        EXPECT_THROW(engine.ExecuteScript(), EAbort);
+        EXPECT_FALSE(connection->InTransaction());
+        EXPECT_EQ(calls, 2);
+    }
+    EXPECT_EQ(db.Values("select count(*) from T"), "0\n");
+}
+
+TEST(RunScriptFailures, ClosedConnectionRaisesBeforeAnything) {
+    TZConnection connection;
+    TIBScriptEngine engine;
+    engine.SetDatabase(&connection);
+    engine.SetScriptText("SELECT 1 FROM RDB$DATABASE;\n");
+    EXPECT_THROW(engine.ExecuteScript(), Exception);
+    EXPECT_EQ(engine.Statements().size(), 1u);
+}
+
+TEST(RunScriptFailures, RunningTwiceEvaluatesDirectivesAfresh) {
+    ScratchDatabase db(FirebirdSide::Embedded);
+    db.Isql(kSetup);
+    {
+        auto connection = connect(db);
+        TIBScriptEngine engine;
+        engine.SetDatabase(connection.get());
+        engine.SetScriptText(
+            "{$IFNOTEXISTS select 1 from T}\nINSERT INTO T VALUES (1, 'a');\n{$ELSE}\nINSERT INTO T VALUES (2, 'b');\n{$ENDIF}\n");
+        engine.ExecuteScript();
+        engine.ExecuteScript();
+        EXPECT_EQ(engine.Statements().size(), 2u);
+    }
+    EXPECT_EQ(db.Values("select ID from T order by ID"), "1\n2\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A directive query that yields no columns is run by the server and then fails; the run ends and rolls back.
+TEST(RunScriptFailures, DirectiveThatIsNoQueryFails) {
+    ScratchDatabase db(FirebirdSide::Embedded);
+    db.Isql(std::string(kSetup) + "INSERT INTO T VALUES (1, 'a');\nCOMMIT;\n");
+    Recorder recorder;
+    {
+        auto connection = connect(db);
+        TIBScriptEngine engine;
+        engine.SetDatabase(connection.get());
+        recorder.attach(engine, OnError::GoOnKeep);
+        engine.SetScriptText("{$IFEXISTS delete from T}\nINSERT INTO T VALUES (2, 'b');\n{$ENDIF}\n");
+        engine.ExecuteScript();
+    }
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"error -1@1"}));
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0], "Cannot retrieve Resultset data");
+    EXPECT_EQ(db.Values("select ID from T"), "1\n");
+}
+
+}  // namespace

@@ -1,0 +1,310 @@
+// The built program runs scripts against a real Firebird, embedded (relative
+// path) and through the server (absolute path, sent to 127.0.0.1): its lines,
+// its exit status and what the database holds afterwards.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "runner/LogWriter.h"
+#include "support/ProgramRun.h"
+#include "support/ScratchDatabase.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct ScriptCase {
+    const char* name;
+    const char* script;
+    Lines options;     // besides the script, -D, -P and -V
+    Lines expected;    // messages from the "Script: " line on; "{SCRIPT}", "{DB}" filled in; a final "*" matches a prefix
+    int exitStatus;
+    const char* check;     // one-column query read afterwards through isql ("" for none)
+    const char* values;    // its values, one per line
+};
+
+const char* kSetup = "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20));\n";
+
+std::string fill(std::string text, const std::string& script, const std::string& db) {
+    for (auto [key, value] : {std::pair<std::string, std::string>{"{SCRIPT}", script}, {"{DB}", db}}) {
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
+            text.replace(at, key.size(), value);
+        }
+    }
+    return text;
+}
+
+// Messages from the "Script: " line on, the run's duration blotted out.
+Lines fromScriptLine(const Lines& messages) {
+    static const std::regex duration("execution time [^)]*\\)");
+    Lines out;
+    bool seen = false;
+    for (const std::string& m : messages) {
+        seen = seen || m.starts_with("Script: ") || m.starts_with("Script execution completed");
+        if (seen) out.push_back(std::regex_replace(m, duration, "execution time X)"));
+    }
+    return out;
+}
+
+void expectLines(const Lines& actual, const Lines& expected) {
+    ASSERT_EQ(actual.size(), expected.size()) << ::testing::PrintToString(actual);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i].ends_with("*")) {
+            EXPECT_TRUE(actual[i].starts_with(expected[i].substr(0, expected[i].size() - 1)))
+                << "line " << i << ": " << actual[i];
+        } else {
+            EXPECT_EQ(actual[i], expected[i]) << "line " << i;
+        }
+    }
+}
+
+const Lines kReport = {"Script: {SCRIPT}", "Database: {DB}", "Connect using: autodetect", "SQL dialect: 3",
+                       "Database connected succesfully"};
+
+Lines with(const Lines& head, const Lines& tail) {
+    Lines all = head;
+    all.insert(all.end(), tail.begin(), tail.end());
+    return all;
+}
+
+const std::string kDone = "Script execution completed (total statements: ";
+
+const std::vector<ScriptCase> kCases = {
+    {"traced run with a plain COMMIT between DDL and DML",
+     "CREATE TABLE U (A INTEGER);\nCOMMIT;\nINSERT INTO U VALUES (1);\nSELECT A FROM U;\nSELECT A FROM U WHERE A > 1;\n",
+     {"-T"},
+     with(kReport, {">> CREATE TABLE U (A INTEGER);", "Done statement 0, line 1", ">> COMMIT;", "Done statement 1, line 2",
+                    ">> INSERT INTO U VALUES (1);", "Done statement 2, line 3", ">> A=1", ">> SELECT A FROM U;",
+                    "Done statement 3, line 4", ">> <EOF>", ">> SELECT A FROM U WHERE A > 1;",
+                    "Done statement 4, line 5", kDone + "5, execution time X), committing...", "Done."}),
+     0, "select count(*) from U", "1\n"},
+    {"a rejected statement stops the run and rolls back",
+     "INSERT INTO T VALUES (1, 'a');\nINSERT INTO NOPE VALUES (2);\nINSERT INTO T VALUES (3, 'c');\n",
+     {},
+     with(kReport, {"Statement: INSERT INTO NOPE VALUES (2);", "Error in script at line 2, SQL code 0: *",
+                    "Completed with errors."}),
+     1, "select count(*) from T", "0\n"},
+    {"with -N the run goes on after the roll-back",
+     "INSERT INTO T VALUES (1, 'a');\nINSERT INTO NOPE VALUES (2);\nINSERT INTO T VALUES (3, 'c');\n"
+     "INSERT INTO T VALUES (4, 'd');\n",
+     {"-N"},
+     with(kReport, {"Statement: INSERT INTO NOPE VALUES (2);", "Error in script at line 2, SQL code 0: *",
+                    kDone + "4, execution time X), committing...", "Done."}),
+     1, "select ID from T order by ID", "3\n4\n"},
+    {"with -T and -N a failed statement is traced after its error lines",
+     "INSERT INTO NOPE VALUES (1);\nINSERT INTO T VALUES (2, 'b');\n",
+     {"-T", "-N", "-E"},
+     {"Script: {SCRIPT}", "Statement: INSERT INTO NOPE VALUES (1);", "Error in script at line 1, SQL code 0: *",
+      ">> INSERT INTO NOPE VALUES (1);", "Done statement 0, line 1", ">> INSERT INTO T VALUES (2, 'b');",
+      "Done statement 1, line 2", kDone + "2, execution time X), committing...", "Done."},
+     1, "select ID from T", "2\n"},
+    {"work before COMMIT WORK survives a later failure",
+     "INSERT INTO T VALUES (1, 'a');\nCOMMIT WORK;\nINSERT INTO T VALUES (2, 'b');\nINSERT INTO T VALUES (1, 'dup');\n",
+     {"-E"},
+     {"Script: {SCRIPT}", "Statement: INSERT INTO T VALUES (1, 'dup');", "Error in script at line 4, SQL code 0: *",
+      "Completed with errors."},
+     1, "select ID from T order by ID", "1\n"},
+    {"-S shows the summary only",
+     "INSERT INTO T VALUES (1, 'a');\n{$IFEXISTS select 1 from T where ID = 1}\nINSERT INTO T VALUES (2, 'b');\n"
+     "{$ELSE}\nINSERT INTO T VALUES (3, 'c');\n{$ENDIF}\n",
+     {"-S"},
+     {kDone + "3, execution time X), committing...", "Done."},
+     0, "select ID from T order by ID", "1\n2\n"},
+    {"a failing directive query ends the run even with -N",
+     "INSERT INTO T VALUES (1, 'a');\n{$IFNOTEXISTS select 1 from NOPE}\nINSERT INTO T VALUES (2, 'b');\n{$ENDIF}\n"
+     "INSERT INTO T VALUES (3, 'c');\n",
+     {"-N"},
+     with(kReport, {"Statement: select 1 from NOPE", "Error in script at line 2, SQL code 0: *",
+                    kDone + "3, execution time X), committing...", "Done."}),
+     1, "select count(*) from T", "0\n"},
+    {"a malformed script executes nothing",
+     "INSERT INTO T VALUES (1, 'a');\nEXECUTE BLOCK AS\nBEGIN\n",
+     {},
+     with(kReport, {"Exception: Block is not closed before end of script"}),
+     1, "select count(*) from T", "0\n"},
+    {"an empty script",
+     "-- nothing to do\n",
+     {},
+     with(kReport, {kDone + "0, execution time X), committing...", "Done."}),
+     0, "select count(*) from T", "0\n"},
+    {"UPDATE_BLOB after definitions, in lower case",
+     "CREATE VIEW V AS SELECT ID FROM T;\nCOMMIT;\nupdate_blob T (ID, NAME) VALUES (5, 'five; 5') MATCHING (ID);\n"
+     "UPDATE_BLOB T (ID, NAME) VALUES (5, 'fünf') MATCHING (ID);\n",
+     {"-T"},
+     with(kReport, {">> CREATE VIEW V AS SELECT ID FROM T;", "Done statement 0, line 1", ">> COMMIT;",
+                    "Done statement 1, line 2", ">> update_blob T (ID, NAME) VALUES (5, 'five; 5') MATCHING (ID);",
+                    "Done statement 2, line 3", ">> UPDATE_BLOB T (ID, NAME) VALUES (5, 'fünf') MATCHING (ID);",
+                    "Done statement 3, line 4", kDone + "4, execution time X), committing...", "Done."}),
+     0, "select ID || ' ' || NAME from T", "5 fünf\n"},
+    {"DROP DATABASE at the end ends well",
+     "INSERT INTO T VALUES (1, 'a');\nDROP DATABASE;\n",
+     {},
+     with(kReport, {kDone + "2, execution time X), committing...", "Done."}),
+     0, "", ""},
+};
+
+void runCase(FirebirdSide side, const ScriptCase& c) {
+    SCOPED_TRACE(std::string(c.name) + (side == FirebirdSide::Server ? " (server)" : " (embedded)"));
+    ScratchDatabase db(side);
+    db.Isql(kSetup);
+    auto script = db.Dir().WriteFile("run.sql", c.script);
+    auto log = db.Dir().Path() / "run.log";
+
+    // The server gets an absolute path (sent to 127.0.0.1), the embedded engine a relative one.
+    std::string dbArg = side == FirebirdSide::Server ? db.Path() : "test.fdb";
+    std::string reported = side == FirebirdSide::Server ? db.ConnectString() : "test.fdb";
+    Lines args = {script.string(), "-D" + dbArg, "-Pmasterkey", "-V" + log.string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ProgramRunOptions options;
+    options.workDir = db.Dir().Path();
+    ProgramResult result = RunVeskrun(args, options);
+
+    EXPECT_EQ(result.exitStatus, c.exitStatus);
+    EXPECT_EQ(result.output, "");
+    Lines expected;
+    for (const std::string& line : c.expected) expected.push_back(fill(line, script.string(), reported));
+    expectLines(fromScriptLine(LogFileMessages(ReadFileBytes(log))), expected);
+    if (c.check[0] != '\0') {
+        EXPECT_EQ(db.Values(c.check), c.values);
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(db.Path()));
+    }
+}
+
+class ScriptRun : public ::testing::TestWithParam<FirebirdSide> {};
+
+TEST_P(ScriptRun, LinesExitStatusAndDatabase) {
+    for (const ScriptCase& c : kCases) runCase(GetParam(), c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Firebird, ScriptRun, ::testing::Values(FirebirdSide::Embedded, FirebirdSide::Server),
+                         [](const auto& info) { return info.param == FirebirdSide::Embedded ? "Embedded" : "Server"; });
+
+// Runs that fail before the script: the set-up report, one error line, exit 1.
+TEST(RunFaults, ConnectionAndScriptFailures) {
+    ScratchDatabase server(FirebirdSide::Server);
+    TempDir dir;
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+    auto script = dir.WriteFile("run.sql", "SELECT 1 FROM RDB$DATABASE;\n");
+    auto unreadable = dir.WriteFile("secret.sql", "SELECT 1 FROM RDB$DATABASE;\n");
+    std::filesystem::permissions(unreadable, std::filesystem::perms::owner_write);
+    const std::string missing = (dir.Path() / "missing.fdb").string();
+
+    struct Fault {
+        const char* name;
+        std::string program;
+        Lines args;
+        Lines expected;
+    };
+    const std::string veskrun = VESKRUN_BINARY;
+    const std::vector<Fault> faults = {
+        {"wrong password over TCP", veskrun, {script.string(), "-D" + server.Path(), "-Pwrong"},
+         {"Script: " + script.string(), "Database: " + server.ConnectString(), "Connect using: autodetect",
+          "SQL dialect: 3", "EZDatabaseError: *"}},
+        {"missing database file", veskrun, {script.string(), "-D" + missing},
+         {"Script: " + script.string(), "Database: 127.0.0.1:" + missing, "Connect using: autodetect",
+          "SQL dialect: 3", "EZDatabaseError: *"}},
+        {"missing embedded database file", veskrun, {script.string(), "-Dmissing.fdb"},
+         {"Script: " + script.string(), "Database: missing.fdb", "Connect using: autodetect", "SQL dialect: 3",
+          "EZDatabaseError: *"}},
+        {"nothing listens on the port", veskrun, {script.string(), "-D127.0.0.1/3059:" + missing, "-E"},
+         {"Script: " + script.string(), "EZDatabaseError: *"}},
+        // Root reads any file, so the run is made as an ordinary user, over TCP.
+        {"script without read permission", "/usr/sbin/runuser",
+         {"-u", "nobody", "--", veskrun, unreadable.string(), "-D" + server.Path(), "-Pmasterkey", "-E"},
+         {"Script: " + unreadable.string(), "EFOpenError: *"}},
+    };
+    int number = 0;
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.name);
+        ProgramRunOptions options;
+        options.workDir = dir.Path();
+        const auto log = dir.Path() / ("fault" + std::to_string(++number) + ".log");
+        Lines args = f.args;
+        args.push_back("-V" + log.string());
+        ProgramResult result = RunProgram(f.program, args, options);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.output, "");
+        const std::string logBytes = ReadFileBytes(log);
+        Lines messages = fromScriptLine(LogFileMessages(logBytes));
+        // The database layer's messages may run over several lines; the first is enough here.
+        if (!messages.empty() && messages.size() > f.expected.size()) messages.resize(f.expected.size());
+        expectLines(messages, f.expected);
+        EXPECT_EQ(logBytes.find("Database connected succesfully"), std::string::npos);
+        EXPECT_EQ(logBytes.find("wrong"), std::string::npos);  // the password is never written
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The "Connect using: " and "SQL dialect: " lines only report: -l and -L reach no connection.
+TEST(SetUpReport, ClientLibraryAndDialect) {
+    ScratchDatabase db(FirebirdSide::Embedded);
+    auto script = db.Dir().WriteFile("run.sql", "SELECT 1 FROM RDB$DATABASE;\n");
+    // A copy of the program with Windows client names beside it.
+    TempDir besideDir;
+    const auto copy = besideDir.Path() / "veskrun";
+    std::filesystem::copy_file(VESKRUN_BINARY, copy);
+    struct Report {
+        const char* name;
+        const char* besideFile;  // put beside the copy first, if any
+        std::string program;
+        Lines options;
+        Lines expected;  // the lines after "Database: "
+    };
+    const std::vector<Report> reports = {
+        {"-l is shown as given", nullptr, VESKRUN_BINARY, {"-lno-such-lib.so", "-L1"},
+         {"Connect using: no-such-lib.so", "SQL dialect: 1", "Database connected succesfully"}},
+        {"gds32.dll beside the program", "gds32.dll", copy.string(), {"-L2"},
+         {"Connect using: gds32.dll", "SQL dialect: 2", "Database connected succesfully"}},
+        {"fbclient.dll comes first", "fbclient.dll", copy.string(), {},
+         {"Connect using: fbclient.dll", "SQL dialect: 3", "Database connected succesfully"}},
+    };
+    for (const Report& r : reports) {
+        SCOPED_TRACE(r.name);
+        if (r.besideFile != nullptr) besideDir.WriteFile(r.besideFile, "");
+        Lines args = {script.string(), "-Dtest.fdb"};
+        args.insert(args.end(), r.options.begin(), r.options.end());
+        ProgramRunOptions options;
+        options.workDir = db.Dir().Path();
+        ProgramResult result = RunProgram(r.program, args, options);
+        EXPECT_EQ(result.exitStatus, 0);
+        Lines messages = fromScriptLine(ConsoleMessages(result.output));
+        ASSERT_GE(messages.size(), 2 + r.expected.size());
+        EXPECT_EQ(Lines(messages.begin() + 2, messages.begin() + 2 + static_cast<long>(r.expected.size())), r.expected);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// On a terminal each of the run's lines carries its colour.
+TEST(SetUpReport, RunLinesInTheirColours) {
+    ScratchDatabase db(FirebirdSide::Embedded);
+    auto script = db.Dir().WriteFile("run.sql", "INSERT INTO NOPE VALUES (1);\nSELECT 1 AS A FROM RDB$DATABASE;\n");
+    ProgramRunOptions options;
+    options.workDir = db.Dir().Path();
+    options.terminal = true;
+    ProgramResult result = RunVeskrun({script.string(), "-Dtest.fdb", "-T", "-N"}, options);
+    EXPECT_EQ(result.exitStatus, 1);
+    for (auto [colour, message] : std::vector<std::pair<int, std::string>>{
+             {kColourGreen, "Database connected succesfully"},
+             {kColourError, "Error in script at line 1, SQL code 0: "},
+             {kColourGreen, "Done statement 1, line 2"},
+             {kColourGreen, "Script execution completed (total statements: 2"},
+             {kColourDone, "Done."}}) {
+        EXPECT_NE(result.output.find(std::string(ColourSequence(colour)) + message), std::string::npos) << message;
+    }
+    // The "Statement: " and trace lines stay in the normal colour.
+    EXPECT_EQ(result.output.find(std::string(ColourSequence(kColourError)) + "Statement: "), std::string::npos);
+    EXPECT_EQ(result.output.find(std::string(ColourSequence(kColourGreen)) + ">> "), std::string::npos);
+}
+
+}  // namespace
