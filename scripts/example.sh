@@ -5,7 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-build/runner/veskrun
 
 ROOT=$(pwd)
 WORK=$(mktemp -d /tmp/veskrun-example-XXXXXX)
