@@ -8,6 +8,7 @@
 #include "db/ZConnection.h"
 #include "db/ZQuery.h"
 #include "engine/UpdateBlob.h"
+#include "support/Base64Text.h"
 #include "support/TestDatabase.h"
 
 namespace {
@@ -29,21 +30,6 @@ std::string hex(const std::string& bytes) {
     for (unsigned char c : bytes) {
         text += digits[c >> 4];
         text += digits[c & 15];
-    }
-    return text;
-}
-
-std::string base64(const std::string& bytes) {
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        unsigned int group = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
-        text += alphabet[(group >> 18) & 63];
-        text += alphabet[(group >> 12) & 63];
-        text += i + 1 < bytes.size() ? alphabet[(group >> 6) & 63] : '=';
-        text += i + 2 < bytes.size() ? alphabet[group & 63] : '=';
     }
     return text;
 }
@@ -117,7 +103,7 @@ TEST_P(UpdateBlobDatabase, StoresLargeTextAndBinaryBlobsByteForByte) {
         for (int i = 0; i < 256; ++i) binary.push_back(static_cast<char>(i));
     }
     // Base64 broken into lines, as a script would carry it.
-    std::string coded = base64(binary);
+    std::string coded = EncodeBase64(binary);
     for (size_t pos = 76; pos < coded.size(); pos += 78) coded.insert(pos, "\r\n");
 
     updateBlob("UPDATE_BLOB DOCUMENTS (DOC_ID, @BODY, ?SCAN) VALUES (1, '" + text + "', '" + coded +

@@ -6,6 +6,7 @@
 #include "common/Exceptions.h"
 #include "engine/Base64.h"
 #include "engine/ValueConversion.h"
+#include "support/Base64Text.h"
 
 namespace {
 
@@ -171,17 +172,7 @@ TEST(UpdateBlobValues, Base64RoundTripOfEveryByteValue) {
     std::string bytes;
     for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<char>(i));
     bytes += bytes.substr(0, 2);  // a length of 258 leaves a padded last group
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        unsigned int group = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
-        text += alphabet[(group >> 18) & 63];
-        text += alphabet[(group >> 12) & 63];
-        text += i + 1 < bytes.size() ? alphabet[(group >> 6) & 63] : '=';
-        text += i + 2 < bytes.size() ? alphabet[group & 63] : '=';
-    }
+    std::string text = EncodeBase64(bytes);
     EXPECT_EQ(DecodeBase64(text), bytes);
 }
 
