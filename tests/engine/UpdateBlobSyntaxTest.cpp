@@ -47,6 +47,15 @@ const ReadCase kReadCases[] = {
     {"UPDATE_BLOB T (Doc_Id, DATA) VALUES (1, 2) MATCHING (DOC_ID)", "T", {"Doc_Id", "DATA"}, {"1", "2"}, "DOC_ID"},
     // NULL is an ordinary value at this stage.
     {"UPDATE_BLOB T (ID, @A) VALUES (1, null) MATCHING (ID)", "T", {"ID", "@A"}, {"1", "null"}, "ID"},
+    // The field list ends at its first ")"; what stands before the values' "(" is not read.
+    {"UPDATE_BLOB T (ID, F(X)) VALUES (1, 2) MATCHING (ID)", "T", {"ID", "F(X"}, {"1", "2"}, "ID"},
+    // A blank behind a closing quote ends the value; the rest up to the delimiter is dropped.
+    {"UPDATE_BLOB T (ID, A) VALUES ('a' 'b', 2) MATCHING (ID)", "T", {"ID", "A"}, {"a", "2"}, "ID"},
+    // An unquoted last value runs up to a later comma; reading goes on behind it.
+    {"UPDATE_BLOB T (ID) VALUES (1) MATCHING (X) -- note, ) MATCHING (ID)", "T", {"ID"},
+     {"1) MATCHING (X) -- note"}, "ID"},
+    // The key keeps its blanks and matches a quoted name holding the same blanks.
+    {"UPDATE_BLOB T (\" ID \", A) VALUES (1, 2) MATCHING ( ID )", "T", {" ID ", "A"}, {"1", "2"}, " ID "},
 };
 
 TEST(UpdateBlobSyntax, ReadsStatementParts) {
@@ -77,6 +86,9 @@ const FailCase kFailCases[] = {
     {"UPDATE_BLOB T (ID) VALUES (1,;", "Cannot find end of values block"},
     // The values block ends when the text ends after a comma.
     {"UPDATE_BLOB T (ID) VALUES (1,", "ID field not specified for blob update"},
+    {"UPDATE_BLOB T (ID) VALUES (1, \r\n ", "ID field not specified for blob update"},
+    // A comma behind a quoted last value is its delimiter too.
+    {"UPDATE_BLOB T (ID) VALUES ('a') MATCHING (ID) -- x, y", "Cannot find end of values block"},
     // A comma after the values block becomes the last value's delimiter.
     {"UPDATE_BLOB T (ID, A) VALUES (1, 2) MATCHING (ID) -- a, b", "Cannot find end of values block"},
     // The count test comes before the MATCHING test.
@@ -130,6 +142,8 @@ const SplitCase kSplitCases[] = {
     {"\"a\"\"b\"", {"a\"b"}},
     {"\"a\"b", {"a", "b"}},
     {"\"open, end", {"open, end"}},
+    {"\"\"", {""}},
+    {"a b,", {"a", "b", ""}},
     {"\r\nID,\r\n@DATA\r\n", {"ID", "@DATA"}},
 };
 
