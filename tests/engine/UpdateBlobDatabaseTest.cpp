@@ -199,6 +199,20 @@ TEST_P(UpdateBlobDatabase, KeyFieldRules) {
     EXPECT_EQ(rows("select DOC_ID, NOTE from DOCUMENTS"), Rows{"5 | b"});
 }
 
+TEST_P(UpdateBlobDatabase, KeyKindFollowsTheKeysNameNotItsColumn) {
+    run("CREATE TABLE NUMS (CODE INTEGER, PAID VARCHAR(10))");
+    // CODE holds no ID: its key goes to the existence query as text, also for a numeric column.
+    updateBlob("UPDATE_BLOB NUMS (CODE, PAID) VALUES (7, 'a') MATCHING (CODE)");
+    updateBlob("UPDATE_BLOB NUMS (CODE, PAID) VALUES ('7', 'b') MATCHING (CODE)");
+    EXPECT_EQ(query_.SQL(), "update NUMS set PAID = :PAID where CODE = :CODE");
+    EXPECT_EQ(rows("select CODE, PAID from NUMS"), Rows{"7 | b"});
+    EXPECT_TRUE(failure("UPDATE_BLOB NUMS (CODE, PAID) VALUES (x7, 'c') MATCHING (CODE)").starts_with("EZDatabaseError: "));
+    // PAID holds ID: its key must be an integer, also for a text column.
+    EXPECT_EQ(failure("UPDATE_BLOB NUMS (PAID, CODE) VALUES ('b', 8) MATCHING (PAID)"),
+              "EConvertError: \"b\" is an invalid integer");
+    EXPECT_EQ(rows("select CODE, PAID from NUMS"), Rows{"7 | b"});
+}
+
 TEST_P(UpdateBlobDatabase, FailuresWriteNothing) {
     updateBlob("UPDATE_BLOB DOCUMENTS (DOC_ID, NOTE, @BODY) VALUES (1, 'kept', 'kept') MATCHING (DOC_ID)");
     const std::pair<std::string, std::string> cases[] = {
