@@ -39,10 +39,17 @@ Lines Join(std::initializer_list<Lines> parts) {
 
 const Lines kBannerLines = {kBanner, ""};
 
-// Every test runs in a fresh directory holding one script, "exists.sql".
+// Every test runs in a fresh directory holding one script, "exists.sql", a
+// directory "sub" and symbolic links to each and to nothing.
 class StartUp : public ::testing::Test {
 protected:
-    StartUp() { dir.WriteFile("exists.sql", "SELECT 1 FROM RDB$DATABASE;\n"); }
+    StartUp() {
+        dir.WriteFile("exists.sql", "SELECT 1 FROM RDB$DATABASE;\n");
+        std::filesystem::create_directory(dir.Path() / "sub");
+        std::filesystem::create_symlink("exists.sql", dir.Path() / "filelink");
+        std::filesystem::create_symlink("sub", dir.Path() / "dirlink");
+        std::filesystem::create_symlink("nowhere.sql", dir.Path() / "deadlink");
+    }
     ProgramResult Run(const std::vector<std::string>& args, bool terminal = false) {
         ProgramRunOptions options;
         options.workDir = dir.Path();
@@ -84,6 +91,8 @@ TEST_F(StartUp, ArgumentsGiveTheirLinesAndExitStatus) {
         {"missing script", {"missing.sql"}, Join({kBannerLines, {"Script file [missing.sql] does not exist"}}), 1},
         {"silent keeps the missing-script line", {"-S", "missing.sql"}, {"Script file [missing.sql] does not exist"}, 1},
         {"directory as script", {"-E", "."}, {"Script file [.] does not exist"}, 1},
+        {"link to a directory", {"-E", "dirlink"}, {"Script file [dirlink] does not exist"}, 1},
+        {"dangling link", {"-S", "deadlink"}, {"Script file [deadlink] does not exist"}, 1},
         {"later script name wins", {"exists.sql", "missing.sql"},
          Join({kBannerLines, {"Script file [missing.sql] does not exist"}}), 1},
         {"empty last argument clears the name", {"-E", "exists.sql", ""}, kUsage, 0},
@@ -138,6 +147,7 @@ TEST_F(StartUp, OptionErrorsGoWhereTheLinesGoAtThatMoment) {
         Lines console;
         Lines logLines;  // a.log's lines; absent file when empty and noLog
         bool noLog;
+        int exitStatus = 1;
     };
     const Case cases[] = {
         {"second log file option", {"-Va.log", "-vb.log", "-X"}, {}, {"Log file parameter specified second time"}, false},
@@ -145,12 +155,14 @@ TEST_F(StartUp, OptionErrorsGoWhereTheLinesGoAtThatMoment) {
         {"unknown option after the log file", {"-Va.log", "-X"}, {}, {"Unknown parameter: -X"}, false},
         {"dialect error after the log file", {"-Va.log", "-L0"}, {}, {"Database dialect must be 1, 2 or 3 only"}, false},
         {"unknown option before the log file", {"-X", "-Va.log"}, {"Unknown parameter: -X"}, {}, true},
+        {"second log file option without a name", {"-Va.log", "-V"}, {}, {"Log file parameter specified second time"}, false},
+        {"usage after the log file", {"-E", "-va.log", "-L2"}, {}, Lines(kUsage), false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(dir.Path() / "a.log");
         const ProgramResult result = Run(c.args);
-        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.exitStatus, c.exitStatus);
         EXPECT_EQ(ConsoleMessages(result.output), c.console);
         EXPECT_EQ(Exists("a.log"), !c.noLog);
         if (!c.noLog) {
@@ -161,7 +173,6 @@ TEST_F(StartUp, OptionErrorsGoWhereTheLinesGoAtThatMoment) {
 }
 
 TEST_F(StartUp, LogFileThatCannotBeOpenedIsReportedOnTheConsole) {
-    std::filesystem::create_directory(dir.Path() / "sub");
     struct Case {
         std::vector<std::string> args;
         std::string linePrefix;
@@ -172,6 +183,9 @@ TEST_F(StartUp, LogFileThatCannotBeOpenedIsReportedOnTheConsole) {
         {{"-Vno/such/dir.log"}, "EFCreateError: Unable to create file \"no/such/dir.log\": "},
         {{"-vsub", "exists.sql"}, "EFCreateError: Unable to create file \"sub\": "},
         {{"-Vsub"}, "EFCreateError: Unable to create file \"sub\": "},
+        {{"-vdirlink"}, "EFCreateError: Unable to create file \"dirlink\": "},
+        // An existing file that cannot be written (a running program): opened, not created.
+        {{"-v/proc/self/exe", "-X"}, "EFOpenError: Unable to open file \"/proc/self/exe\": "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
