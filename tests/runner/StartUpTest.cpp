@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,48 @@ TEST_F(StartUp, TerminalGetsColourSequencesOnlyWhenTheColourChanges) {
     EXPECT_TRUE(HasStamp(tail)) << tail;
     EXPECT_EQ(tail.substr(22), errorLine);
     EXPECT_EQ(result.output.find('\x1b'), result.output.size() - errorLine.size()) << "sequence before the error line";
+
+    // With a log file open the terminal stays silent and the file holds plain text.
+    result = Run({"-Va.log", "missing.sql"}, true);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(Log("a.log").find('\x1b'), std::string::npos);
+    EXPECT_EQ(LogFileMessages(Log("a.log")).back(), "Script file [missing.sql] does not exist");
+}
+
+TEST_F(StartUp, LinkToAScriptFileIsFollowed) {
+    const ProgramResult result = Run({"-E", "-Dnowhere.fdb", "filelink"});
+    EXPECT_EQ(result.exitStatus, 1);  // no such database
+    EXPECT_NE(result.output.find("] Script: filelink\n"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("does not exist"), std::string::npos) << result.output;
+}
+
+std::string UtcStamp(std::time_t when) {
+    std::tm utc{};
+    gmtime_r(&when, &utc);
+    char text[32];
+    return std::string(text, std::strftime(text, sizeof text, "[%d.%m.%Y %H:%M:%S]", &utc));
+}
+
+TEST_F(StartUp, StampIsTheLocalTimeOfTheProcess) {
+    const struct {
+        const char* tz;
+        long minutesAheadOfUtc;
+    } zones[] = {{"UTC0", 0}, {"VES-5", 5 * 60}, {"VES+11", -11 * 60}, {"VES-13:30", 13 * 60 + 30}};
+    for (const auto& zone : zones) {
+        SCOPED_TRACE(zone.tz);
+        ProgramRunOptions options;
+        options.workDir = dir.Path();
+        options.env["TZ"] = zone.tz;
+        const std::time_t before = std::time(nullptr);
+        const ProgramResult result = RunVeskrun({"-X"}, options);
+        const std::time_t after = std::time(nullptr);
+        ASSERT_TRUE(HasStamp(result.output)) << result.output;
+        const std::string stamp = result.output.substr(0, 21);
+        bool matches = false;
+        for (std::time_t t = before; t <= after; ++t) matches = matches || stamp == UtcStamp(t + zone.minutesAheadOfUtc * 60);
+        EXPECT_TRUE(matches) << stamp;
+    }
 }
 
 TEST_F(StartUp, PasswordNeverAppears) {
