@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/ProgramRun.h"
+#include "support/ScratchDatabase.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -256,6 +257,38 @@ TEST_F(StartUp, StampIsTheLocalTimeOfTheProcess) {
         bool matches = false;
         for (std::time_t t = before; t <= after; ++t) matches = matches || stamp == UtcStamp(t + zone.minutesAheadOfUtc * 60);
         EXPECT_TRUE(matches) << stamp;
+    }
+}
+
+// Under a UTF-8 locale the dotless i upper-cases to I, so "begın" opens the
+// block and its inner ";" does not end the statement; the C locale has no
+// such mapping. With no locale variable at all, text is UTF-8.
+TEST(StartUpLocale, NoLocaleVariableMeansUtf8) {
+    ScratchDatabase db(FirebirdSide::Embedded);
+    const auto script = db.Dir().WriteFile("block.sql", "EXECUTE BLOCK AS DECLARE X INT = 0; begın X = 1; END;\n");
+    const std::string wholeBlock = "Statement: EXECUTE BLOCK AS DECLARE X INT = 0; begın X = 1; END\n";
+    using Env = std::map<std::string, std::optional<std::string>>;
+    const struct {
+        const char* name;
+        Env env;
+        bool utf8;
+    } cases[] = {
+        {"none set", {}, true},
+        {"LANG empty", {{"LANG", ""}}, true},
+        {"LANG UTF-8", {{"LANG", "C.UTF-8"}}, true},
+        {"LANG C", {{"LANG", "C"}}, false},
+        {"LC_CTYPE C before LANG", {{"LC_CTYPE", "C"}, {"LANG", "C.UTF-8"}}, false},
+        {"LC_ALL C first", {{"LC_ALL", "C"}, {"LC_CTYPE", "C.UTF-8"}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRunOptions options;
+        options.workDir = db.Dir().Path();
+        options.env = {{"LC_ALL", std::nullopt}, {"LC_CTYPE", std::nullopt}, {"LANG", std::nullopt}};
+        for (const auto& [name, value] : c.env) options.env[name] = value;
+        const ProgramResult result = RunVeskrun({script.string(), "-Dtest.fdb", "-S"}, options);  // embedded
+        EXPECT_EQ(result.exitStatus, 1);  // "begın" is no SQL either way
+        EXPECT_EQ(result.output.find(wholeBlock) != std::string::npos, c.utf8) << result.output;
     }
 }
 
