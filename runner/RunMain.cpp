@@ -2,6 +2,7 @@
 
 #include <array>
 #include <clocale>
+#include <cstdlib>
 #include <exception>
 #include <new>
 #include <optional>
@@ -35,6 +36,17 @@ constexpr std::array<std::string_view, 13> kUsage = {
     "-l<libname> = Forced client library (otherwise is autodetected)",
     "-L<level> = Connection dialect level (1, 2 or 3)",
 };
+
+bool IsSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// The environment's locale; text is UTF-8 when the environment names none.
+void SetUpLocale() {
+    std::setlocale(LC_ALL, "");
+    if (!IsSet("LC_ALL") && !IsSet("LC_CTYPE") && !IsSet("LANG")) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
 
 // A file, not a directory; symbolic links are followed.
 bool FileExists(const std::string& name) {
@@ -77,7 +89,7 @@ void ReportError(std::string_view className, std::string_view message) noexcept 
 }  // namespace
 
 int RunMain(int argc, char** argv) {
-    std::setlocale(LC_ALL, "");
+    SetUpLocale();
     try {
         RunnerSettings& settings = Settings();
         try {

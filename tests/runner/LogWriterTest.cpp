@@ -19,6 +19,9 @@ TEST(FormatDuration, EveryFormAndThreshold) {
         {0.5, "500ms"},   {9.9999, "9999ms"},  {10, "10s"},          {42.7, "42s"},
         {179.9, "179s"},  {180, "3m 00s"},     {185.9, "3m 05s"},    {192, "3m 12s"},
         {7212, "120m 12s"}, {-3600, "-3600000ms"}, {0, "0ms"},
+        // Truncation toward zero, also below zero; minutes never become hours.
+        {-0.0015, "-1ms"}, {-0.0004, "0ms"}, {-179.9, "-179900ms"}, {239.99, "3m 59s"},
+        {172800, "2880m 00s"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatDuration(c.seconds / 86400.0), c.text) << c.seconds << " s";
@@ -39,6 +42,18 @@ TEST(ConnectString, Normalisation) {
         {"base.fdb", "base.fdb"},
     };
     for (const auto& c : cases) EXPECT_EQ(NormaliseConnectString(c.value), c.normalised) << c.value;
+}
+
+TEST(WriteLog, PaletteColoursMapToTerminalColours) {
+    // The palette counts blue before red; the terminal counts red first.
+    const struct {
+        int colour;
+        const char* sequence;
+    } cases[] = {
+        {kColourNormal, "\x1b[0m"},   {kColourGreen, "\x1b[0;32m"}, {kColourDone, "\x1b[0;1;32m"},
+        {kColourError, "\x1b[0;1;31m"}, {1, "\x1b[0;34m"},          {4, "\x1b[0;31m"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ColourSequence(c.colour), c.sequence) << c.colour;
 }
 
 TEST(WriteLog, LogFileLineKeepsLineBreaksAndEndsWithOneCr) {

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "support/ProgramRun.h"
+#include "support/ScratchDatabase.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -39,10 +41,17 @@ Lines Join(std::initializer_list<Lines> parts) {
 
 const Lines kBannerLines = {kBanner, ""};
 
-// Every test runs in a fresh directory holding one script, "exists.sql".
+// Every test runs in a fresh directory holding one script, "exists.sql", a
+// directory "sub" and symbolic links to each and to nothing.
 class StartUp : public ::testing::Test {
 protected:
-    StartUp() { dir.WriteFile("exists.sql", "SELECT 1 FROM RDB$DATABASE;\n"); }
+    StartUp() {
+        dir.WriteFile("exists.sql", "SELECT 1 FROM RDB$DATABASE;\n");
+        std::filesystem::create_directory(dir.Path() / "sub");
+        std::filesystem::create_symlink("exists.sql", dir.Path() / "filelink");
+        std::filesystem::create_symlink("sub", dir.Path() / "dirlink");
+        std::filesystem::create_symlink("nowhere.sql", dir.Path() / "deadlink");
+    }
     ProgramResult Run(const std::vector<std::string>& args, bool terminal = false) {
         ProgramRunOptions options;
         options.workDir = dir.Path();
@@ -84,6 +93,8 @@ TEST_F(StartUp, ArgumentsGiveTheirLinesAndExitStatus) {
         {"missing script", {"missing.sql"}, Join({kBannerLines, {"Script file [missing.sql] does not exist"}}), 1},
         {"silent keeps the missing-script line", {"-S", "missing.sql"}, {"Script file [missing.sql] does not exist"}, 1},
         {"directory as script", {"-E", "."}, {"Script file [.] does not exist"}, 1},
+        {"link to a directory", {"-E", "dirlink"}, {"Script file [dirlink] does not exist"}, 1},
+        {"dangling link", {"-S", "deadlink"}, {"Script file [deadlink] does not exist"}, 1},
         {"later script name wins", {"exists.sql", "missing.sql"},
          Join({kBannerLines, {"Script file [missing.sql] does not exist"}}), 1},
         {"empty last argument clears the name", {"-E", "exists.sql", ""}, kUsage, 0},
@@ -138,6 +149,7 @@ TEST_F(StartUp, OptionErrorsGoWhereTheLinesGoAtThatMoment) {
         Lines console;
         Lines logLines;  // a.log's lines; absent file when empty and noLog
         bool noLog;
+        int exitStatus = 1;
     };
     const Case cases[] = {
         {"second log file option", {"-Va.log", "-vb.log", "-X"}, {}, {"Log file parameter specified second time"}, false},
@@ -145,12 +157,14 @@ TEST_F(StartUp, OptionErrorsGoWhereTheLinesGoAtThatMoment) {
         {"unknown option after the log file", {"-Va.log", "-X"}, {}, {"Unknown parameter: -X"}, false},
         {"dialect error after the log file", {"-Va.log", "-L0"}, {}, {"Database dialect must be 1, 2 or 3 only"}, false},
         {"unknown option before the log file", {"-X", "-Va.log"}, {"Unknown parameter: -X"}, {}, true},
+        {"second log file option without a name", {"-Va.log", "-V"}, {}, {"Log file parameter specified second time"}, false},
+        {"usage after the log file", {"-E", "-va.log", "-L2"}, {}, Lines(kUsage), false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(dir.Path() / "a.log");
         const ProgramResult result = Run(c.args);
-        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.exitStatus, c.exitStatus);
         EXPECT_EQ(ConsoleMessages(result.output), c.console);
         EXPECT_EQ(Exists("a.log"), !c.noLog);
         if (!c.noLog) {
@@ -161,7 +175,6 @@ TEST_F(StartUp, OptionErrorsGoWhereTheLinesGoAtThatMoment) {
 }
 
 TEST_F(StartUp, LogFileThatCannotBeOpenedIsReportedOnTheConsole) {
-    std::filesystem::create_directory(dir.Path() / "sub");
     struct Case {
         std::vector<std::string> args;
         std::string linePrefix;
@@ -172,6 +185,9 @@ TEST_F(StartUp, LogFileThatCannotBeOpenedIsReportedOnTheConsole) {
         {{"-Vno/such/dir.log"}, "EFCreateError: Unable to create file \"no/such/dir.log\": "},
         {{"-vsub", "exists.sql"}, "EFCreateError: Unable to create file \"sub\": "},
         {{"-Vsub"}, "EFCreateError: Unable to create file \"sub\": "},
+        {{"-vdirlink"}, "EFCreateError: Unable to create file \"dirlink\": "},
+        // An existing file that cannot be written (a running program): opened, not created.
+        {{"-v/proc/self/exe", "-X"}, "EFOpenError: Unable to open file \"/proc/self/exe\": "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -200,6 +216,80 @@ TEST_F(StartUp, TerminalGetsColourSequencesOnlyWhenTheColourChanges) {
     EXPECT_TRUE(HasStamp(tail)) << tail;
     EXPECT_EQ(tail.substr(22), errorLine);
     EXPECT_EQ(result.output.find('\x1b'), result.output.size() - errorLine.size()) << "sequence before the error line";
+
+    // With a log file open the terminal stays silent and the file holds plain text.
+    result = Run({"-Va.log", "missing.sql"}, true);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(Log("a.log").find('\x1b'), std::string::npos);
+    EXPECT_EQ(LogFileMessages(Log("a.log")).back(), "Script file [missing.sql] does not exist");
+}
+
+TEST_F(StartUp, LinkToAScriptFileIsFollowed) {
+    const ProgramResult result = Run({"-E", "-Dnowhere.fdb", "filelink"});
+    EXPECT_EQ(result.exitStatus, 1);  // no such database
+    EXPECT_NE(result.output.find("] Script: filelink\n"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("does not exist"), std::string::npos) << result.output;
+}
+
+std::string UtcStamp(std::time_t when) {
+    std::tm utc{};
+    gmtime_r(&when, &utc);
+    char text[32];
+    return std::string(text, std::strftime(text, sizeof text, "[%d.%m.%Y %H:%M:%S]", &utc));
+}
+
+TEST_F(StartUp, StampIsTheLocalTimeOfTheProcess) {
+    const struct {
+        const char* tz;
+        long minutesAheadOfUtc;
+    } zones[] = {{"UTC0", 0}, {"VES-5", 5 * 60}, {"VES+11", -11 * 60}, {"VES-13:30", 13 * 60 + 30}};
+    for (const auto& zone : zones) {
+        SCOPED_TRACE(zone.tz);
+        ProgramRunOptions options;
+        options.workDir = dir.Path();
+        options.env["TZ"] = zone.tz;
+        const std::time_t before = std::time(nullptr);
+        const ProgramResult result = RunVeskrun({"-X"}, options);
+        const std::time_t after = std::time(nullptr);
+        ASSERT_TRUE(HasStamp(result.output)) << result.output;
+        const std::string stamp = result.output.substr(0, 21);
+        bool matches = false;
+        for (std::time_t t = before; t <= after; ++t) matches = matches || stamp == UtcStamp(t + zone.minutesAheadOfUtc * 60);
+        EXPECT_TRUE(matches) << stamp;
+    }
+}
+
+// Under a UTF-8 locale the dotless i upper-cases to I, so "begın" opens the
+// block and its inner ";" does not end the statement; the C locale has no
+// such mapping. With no locale variable at all, text is UTF-8.
+TEST(StartUpLocale, NoLocaleVariableMeansUtf8) {
+    ScratchDatabase db(FirebirdSide::Embedded);
+    const auto script = db.Dir().WriteFile("block.sql", "EXECUTE BLOCK AS DECLARE X INT = 0; begın X = 1; END;\n");
+    const std::string wholeBlock = "Statement: EXECUTE BLOCK AS DECLARE X INT = 0; begın X = 1; END\n";
+    using Env = std::map<std::string, std::optional<std::string>>;
+    const struct {
+        const char* name;
+        Env env;
+        bool utf8;
+    } cases[] = {
+        {"none set", {}, true},
+        {"LANG empty", {{"LANG", ""}}, true},
+        {"LANG UTF-8", {{"LANG", "C.UTF-8"}}, true},
+        {"LANG C", {{"LANG", "C"}}, false},
+        {"LC_CTYPE C before LANG", {{"LC_CTYPE", "C"}, {"LANG", "C.UTF-8"}}, false},
+        {"LC_ALL C first", {{"LC_ALL", "C"}, {"LC_CTYPE", "C.UTF-8"}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRunOptions options;
+        options.workDir = db.Dir().Path();
+        options.env = {{"LC_ALL", std::nullopt}, {"LC_CTYPE", std::nullopt}, {"LANG", std::nullopt}};
+        for (const auto& [name, value] : c.env) options.env[name] = value;
+        const ProgramResult result = RunVeskrun({script.string(), "-Dtest.fdb", "-S"}, options);  // embedded
+        EXPECT_EQ(result.exitStatus, 1);  // "begın" is no SQL either way
+        EXPECT_EQ(result.output.find(wholeBlock) != std::string::npos, c.utf8) << result.output;
+    }
 }
 
 TEST_F(StartUp, PasswordNeverAppears) {
