@@ -2,6 +2,7 @@
 
 #include <array>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <new>
@@ -48,6 +49,10 @@ void SetUpLocale() {
     if (!IsSet("LC_ALL") && !IsSet("LC_CTYPE") && !IsSet("LANG")) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+// A console pipe closed by its reader (veskrun ... | head) must not kill the
+// run halfway through a transaction: lines that cannot be written are dropped.
+void IgnoreBrokenPipe() { std::signal(SIGPIPE, SIG_IGN); }
+
 // A file, not a directory; symbolic links are followed.
 bool FileExists(const std::string& name) {
     struct stat info {};
@@ -90,6 +95,7 @@ void ReportError(std::string_view className, std::string_view message) noexcept 
 
 int RunMain(int argc, char** argv) {
     SetUpLocale();
+    IgnoreBrokenPipe();
     try {
         RunnerSettings& settings = Settings();
         try {

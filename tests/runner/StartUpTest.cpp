@@ -314,3 +314,18 @@ TEST_F(StartUp, PasswordNeverAppears) {
 }
 
 }  // namespace
+
+TEST(StartUpOutput, ClosedConsolePipeDoesNotEndTheRun) {
+    ScratchDatabase db(FirebirdSide::Embedded);
+    std::string script = "CREATE TABLE T (ID INTEGER);\nCOMMIT WORK;\n";
+    for (int i = 1; i <= 200; ++i) script += "INSERT INTO T VALUES (" + std::to_string(i) + ");\n";
+    const auto path = db.Dir().WriteFile("many.sql", script);
+    // The reader goes away after the first bytes; the run must still finish and commit.
+    int status = -1;
+    const std::string pipeline = "cd " + ShellQuote(db.Dir().Path().string()) + " && " +
+                                 ShellQuote(VESKRUN_BINARY) + " " + ShellQuote(path.string()) +
+                                 " -Dtest.fdb -T | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}";
+    RunShell("bash -c " + ShellQuote(pipeline), &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(db.Values("select count(*) from T").find("200"), std::string::npos);
+}
