@@ -182,6 +182,10 @@ const std::vector<RunCase> kRunCases = {
      "{$IFEXISTS select 1 from U}\nINSERT INTO T VALUES (1, 'a');\n{$ELSE}\nCREATE TABLE U (A INTEGER);\nCOMMIT WORK;\n"
      "INSERT INTO U VALUES (1);\nINSERT INTO T VALUES (5, 'e');\n{$ENDIF}\n",
      OnError::Unassigned, {"done 1@4", "done 2@5", "done 3@6", "done 4@7"}, "select ID from T", "5\n"},
+    {"a selectable block run as a command runs to its end, its rows unreported",
+     "SET TERM ^ ;\nEXECUTE BLOCK RETURNS (N INTEGER) AS\nBEGIN\n  N = 0;\n  WHILE (N < 3) DO\n  BEGIN\n    N = N + 1;\n"
+     "    INSERT INTO T VALUES (:N, 'n');\n    SUSPEND;\n  END\nEND^\nSET TERM ; ^\n",
+     OnError::StopRollBack, {"done 0@11"}, "select ID from T order by ID", "1\n2\n3\n"},
     {"DROP DATABASE ends the connection; a later statement fails",
      "INSERT INTO T VALUES (1, 'a');\ndrop database;\nINSERT INTO T VALUES (2, 'b');\n", OnError::GoOnRollBack,
      {"done 0@1", "done 1@2", "error 2@3", "done 2@3"}, "", ""},
