@@ -146,6 +146,11 @@ void Statement::execute(const Inputs& inputs) {
             Handle<Firebird::IResultSet> cursor(
                 statement_->openCursor(&status, transaction, inMeta.get(), inBuffer.data(), outMeta_.get(), 0));
             status.check();
+            // The rows are not wanted, but a selectable block does its work only
+            // as they are fetched: run it to its end.
+            while (cursor->fetchNext(&status, row_.data()) == Firebird::IStatus::RESULT_OK) {
+            }
+            status.check();
             cursor->close(&status);
             status.check();
             cursor.consumed();

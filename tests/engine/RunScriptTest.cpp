@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,34 @@ const std::vector<RunCase> kRunCases = {
     {"a failing directive query without handler counts as false, and is tried again",
      "{$IFEXISTS select 1 from NOPE}\nINSERT INTO T VALUES (1, 'a');\n{$ELSE}\nINSERT INTO T VALUES (2, 'b');\n{$ENDIF}\n",
      OnError::Unassigned, {"done 1@4"}, "select ID from T", "2\n"},
+    {"after a roll-back the run's later work stays in the run's transaction",
+     "INSERT INTO T VALUES (1, 'a');\nINSERT INTO NOPE VALUES (1);\nINSERT INTO T VALUES (3, 'c');\n"
+     "INSERT INTO NOPE VALUES (2);\n{$IFEXISTS select 1 from T where ID = 3}\nINSERT INTO T VALUES (2, 'b');\n{$ELSE}\n"
+     "INSERT INTO T VALUES (4, 'd');\n{$ENDIF}\nINSERT INTO NOPE VALUES (5);\n",
+     OnError::GoOnRollBack,
+     {"done 0@1", "error 1@2", "done 1@2", "done 2@3", "error 3@4", "done 3@4", "done 5@8", "error 6@10", "done 6@10"},
+     "select count(*) from T", "0\n"},
+    {"a commit that fails is the statement's failure, in each form",
+     "INSERT INTO T VALUES (1, 'a');\nINSERT INTO T VALUES (2, 'a');\nCOMMIT WORK;\ncommit work;\n"
+     "INSERT INTO T VALUES (3, 'b');\nCREATE UNIQUE INDEX IX ON T (NAME);\nCOMMIT WORK;\n"
+     "INSERT INTO T VALUES (4, 'c');\nCREATE UNIQUE INDEX IX2 ON T (NAME);\nCOMMIT;\n"
+     "INSERT INTO T VALUES (5, 'd');\nCREATE UNIQUE INDEX IX3 ON T (NAME);\ncommit;\nINSERT INTO T VALUES (6, 'e');\n",
+     OnError::GoOnRollBack,
+     {"done 0@1", "done 1@2", "done 2@3", "done 3@4", "done 4@5", "done 5@6", "error 6@7", "done 6@7", "done 7@8",
+      "done 8@9", "error 9@10", "done 9@10", "done 10@11", "done 11@12", "error 12@13", "done 12@13", "done 13@14"},
+     "select ID from T order by ID", "1\n2\n6\n"},
+    {"the innermost directive decides also inside a branch not taken",
+     "{$IFEXISTS select 1 from rdb$database where 1 = 0}\nINSERT INTO T VALUES (1, 'a');\n"
+     "{$IFEXISTS select 1 from rdb$database}\nINSERT INTO T VALUES (2, 'b');\n{$ENDIF}\n{$ENDIF}\n",
+     OnError::StopRollBack, {"done 1@4"}, "select ID from T", "2\n"},
+    {"without handler a failing directive is tried again until it answers, then holds",
+     "{$IFEXISTS select 1 from U}\nINSERT INTO T VALUES (1, 'a');\n{$ELSE}\nCREATE TABLE U (A INTEGER);\nCOMMIT WORK;\n"
+     "INSERT INTO U VALUES (1);\nINSERT INTO T VALUES (5, 'e');\n{$ENDIF}\n",
+     OnError::Unassigned, {"done 1@4", "done 2@5", "done 3@6", "done 4@7"}, "select ID from T", "5\n"},
+    {"a selectable block run as a command runs to its end, its rows unreported",
+     "SET TERM ^ ;\nEXECUTE BLOCK RETURNS (N INTEGER) AS\nBEGIN\n  N = 0;\n  WHILE (N < 3) DO\n  BEGIN\n    N = N + 1;\n"
+     "    INSERT INTO T VALUES (:N, 'n');\n    SUSPEND;\n  END\nEND^\nSET TERM ; ^\n",
+     OnError::StopRollBack, {"done 0@11"}, "select ID from T order by ID", "1\n2\n3\n"},
     {"DROP DATABASE ends the connection; a later statement fails",
      "INSERT INTO T VALUES (1, 'a');\ndrop database;\nINSERT INTO T VALUES (2, 'b');\n", OnError::GoOnRollBack,
      {"done 0@1", "done 1@2", "error 2@3", "done 2@3"}, "", ""},
@@ -225,6 +255,57 @@ TEST(RunScriptFailures, HandlerExceptionEndsTheRunAndRollsBack) {
         EXPECT_EQ(calls, 2);
     }
     EXPECT_EQ(db.Values("select count(*) from T"), "0\n");
+}
+
+// Ways out that raise: the final commit failing, handlers raising, things that
+// are no Exception thrown from inside a statement. Each ends with nothing open
+// and the run's uncommitted work gone.
+TEST(RunScriptFailures, RaisingWaysOutRollBack) {
+    struct Case {
+        const char* name;
+        const char* script;
+        std::function<void(TIBScriptEngine&)> handlers;
+        std::function<void(TIBScriptEngine&)> expectThrow;
+        const char* expected;  // IDs in T afterwards
+    };
+    const std::vector<Case> cases = {
+        {"the final commit fails", "INSERT INTO T VALUES (1, 'a');\nINSERT INTO T VALUES (2, 'a');\nCOMMIT WORK;\n"
+         "INSERT INTO T VALUES (3, 'b');\nCREATE UNIQUE INDEX IX ON T (NAME);\n",
+         [](TIBScriptEngine&) {},
+         [](TIBScriptEngine& e) { EXPECT_THROW(e.ExecuteScript(), EZDatabaseError); }, "1\n2\n"},
+        {"a row handler throws no Exception", "INSERT INTO T VALUES (3, 'b');\nSELECT ID FROM T;\nINSERT INTO T VALUES (4, 'c');\n",
+         [](TIBScriptEngine& e) {
+             e.OnStatementResult = [](TIBScriptEngine&, const std::string&) { throw std::runtime_error("not ours"); };
+             e.OnExecuteError = [](TIBScriptEngine&, int32_t, int32_t, const std::string&, int32_t, const std::string&,
+                                   bool&, bool&) { ADD_FAILURE() << "no error event for a foreign throw"; };
+         },
+         [](TIBScriptEngine& e) { EXPECT_THROW(e.ExecuteScript(), std::runtime_error); }, ""},
+        {"the error handler raises though it asks to go on", "INSERT INTO NOPE VALUES (3);\nINSERT INTO T VALUES (4, 'c');\n",
+         [](TIBScriptEngine& e) {
+             e.OnExecuteError = [](TIBScriptEngine&, int32_t, int32_t, const std::string&, int32_t, const std::string&,
+                                   bool& doRollBack, bool& stop) {
+                 doRollBack = false;
+                 stop = false;
+                 throw EConvertError("handler failed");
+             };
+         },
+         [](TIBScriptEngine& e) { EXPECT_THROW(e.ExecuteScript(), EConvertError); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDatabase db(FirebirdSide::Embedded);
+        db.Isql(kSetup);
+        {
+            auto connection = connect(db);
+            TIBScriptEngine engine;
+            engine.SetDatabase(connection.get());
+            c.handlers(engine);
+            engine.SetScriptText(c.script);
+            c.expectThrow(engine);
+            EXPECT_FALSE(connection->InTransaction());
+        }
+        EXPECT_EQ(db.Values("select ID from T order by ID"), c.expected);
+    }
 }
 
 TEST(RunScriptFailures, ClosedConnectionRaisesBeforeAnything) {

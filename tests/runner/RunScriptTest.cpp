@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -38,13 +39,14 @@ std::string fill(std::string text, const std::string& script, const std::string&
     return text;
 }
 
-// Messages from the "Script: " line on, the run's duration blotted out.
+// Messages from the "Script: " line on (all of them under -S, which hides it
+// and the banner), the run's duration blotted out.
 Lines fromScriptLine(const Lines& messages) {
     static const std::regex duration("execution time [^)]*\\)");
     Lines out;
-    bool seen = false;
+    bool seen = std::none_of(messages.begin(), messages.end(), [](const std::string& m) { return m.starts_with("Script: "); });
     for (const std::string& m : messages) {
-        seen = seen || m.starts_with("Script: ") || m.starts_with("Script execution completed");
+        seen = seen || m.starts_with("Script: ");
         if (seen) out.push_back(std::regex_replace(m, duration, "execution time X)"));
     }
     return out;
@@ -140,6 +142,35 @@ const std::vector<ScriptCase> kCases = {
                     "Done statement 2, line 3", ">> UPDATE_BLOB T (ID, NAME) VALUES (5, 'fünf') MATCHING (ID);",
                     "Done statement 3, line 4", kDone + "4, execution time X), committing...", "Done."}),
      0, "select ID || ' ' || NAME from T", "5 fünf\n"},
+    {"-S with -T: trace lines, rows in order, a statement over two lines reported at its last",
+     "INSERT INTO T VALUES (1, 'a');\nINSERT INTO T (ID) VALUES (2);\nSELECT ID, NAME FROM T ORDER BY ID;\n"
+     "INSERT INTO\n  NOPE VALUES (3);\nINSERT INTO T VALUES (4, 'd');\n",
+     {"-S", "-T"},
+     {">> INSERT INTO T VALUES (1, 'a');", "Done statement 0, line 1", ">> INSERT INTO T (ID) VALUES (2);",
+      "Done statement 1, line 2", ">> ID=1 | NAME=a", ">> ID=2 | NAME=NULL", ">> SELECT ID, NAME FROM T ORDER BY ID;",
+      "Done statement 2, line 3", "Statement: INSERT INTO\n  NOPE VALUES (3);", "Error in script at line 5, SQL code 0: *",
+      "Completed with errors."},
+     1, "select count(*) from T", "0\n"},
+    {"without -T a query whose later row fails is still a failure",
+     "INSERT INTO T VALUES (1, 'a');\nINSERT INTO T VALUES (2, 'b');\nSELECT 10 / (2 - ID) AS Q FROM T;\n",
+     {"-E"},
+     {"Script: {SCRIPT}", "Statement: SELECT 10 / (2 - ID) AS Q FROM T;",
+      "Error in script at line 3, SQL code 0: arithmetic exception*", "Completed with errors."},
+     1, "select count(*) from T", "0\n"},
+    {"a failing final commit after a failure with -N: one more error line, no summary",
+     "INSERT INTO NOPE VALUES (1);\nINSERT INTO T VALUES (1, 'a');\nINSERT INTO T VALUES (2, 'a');\n"
+     "CREATE UNIQUE INDEX IX ON T (NAME);\n",
+     {"-N", "-E"},
+     {"Script: {SCRIPT}", "Statement: INSERT INTO NOPE VALUES (1);", "Error in script at line 1, SQL code 0: *",
+      "EZDatabaseError: attempt to store duplicate value*"},
+     1, "select count(*) from T", "0\n"},
+    {"DROP DATABASE in the middle with -N: later statements fail, the run ends",
+     "INSERT INTO T VALUES (1, 'a');\ndrop database;\nINSERT INTO T VALUES (2, 'b');\n",
+     {"-N", "-E"},
+     {"Script: {SCRIPT}", "Statement: INSERT INTO T VALUES (2, 'b');",
+      "Error in script at line 3, SQL code 0: Connection is not opened yet",
+      kDone + "3, execution time X), committing...", "Done."},
+     1, "", ""},
     {"DROP DATABASE at the end ends well",
      "INSERT INTO T VALUES (1, 'a');\nDROP DATABASE;\n",
      {},
