@@ -20,7 +20,12 @@ void commitTransaction(Status& status, TransactionHandle& transaction) {
 
 void rollbackTransaction(Status& status, TransactionHandle& transaction) {
     transaction->rollback(&status);
-    status.check();
+    if (status.failed()) {
+        // Let go of a transaction whose roll-back failed, so that nothing can
+        // commit it later; the server ends it with the attachment.
+        transaction.reset();
+        status.check();
+    }
     transaction.consumed();
 }
 
