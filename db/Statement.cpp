@@ -295,7 +295,11 @@ std::vector<unsigned char> Statement::buildInput(const Inputs& inputs, Firebird:
     for (unsigned i = 0; i < inputCount_; ++i) {
         Slot& slot = slots[i];
         slot.target = layoutOf(status, inMeta_.get(), i);
-        slot.param = i < inputs.size() ? inputs[i] : nullptr;
+        // A "?" written in the text itself has no value to send; NULL would
+        // silently change what the statement stores.
+        if (i >= inputs.size())
+            throw EZDatabaseError("Parameter " + std::to_string(i + 1) + " of the statement has no value");
+        slot.param = inputs[i];
         const TZParam* p = slot.param;
         const TZParam::Kind kind = p != nullptr ? p->ValueKind() : TZParam::Kind::Null;
         const bool targetBlob = slot.target.sqlType == SQL_BLOB;

@@ -89,6 +89,8 @@ public:
     TZParam& Params(int index);
     // Raises EZDatabaseError naming the parameter when there is none.
     TZParam& ParamByName(std::string_view name);
+    // The name of the parameter at a position, as its first marker writes it.
+    const std::string& ParamName(int index) const { return params_.at(static_cast<size_t>(index)).Name(); }
 
     void Prepare();
     bool Prepared() const;

@@ -8,6 +8,7 @@
 #include "db/ZConnection.h"
 #include "db/ZQuery.h"
 #include "engine/ScriptEngine.h"
+#include "engine/ScriptParameters.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ void TIBScriptDirective::Evaluate(TZQuery& query) {
     if (!connection.InTransaction()) connection.StartTransaction();
     query.SetParamCheck(true);
     query.SetSQL(FText);
+    RequireNoParameters(query);
     query.Open();
     FEvaluated = true;
     FResult = !query.Eof() != FNegate;

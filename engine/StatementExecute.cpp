@@ -9,6 +9,7 @@
 #include "db/ZConnection.h"
 #include "db/ZQuery.h"
 #include "engine/ScriptEngine.h"
+#include "engine/ScriptParameters.h"
 #include "engine/UpdateBlob.h"
 
 namespace {
@@ -113,6 +114,7 @@ void TIBScriptStatement::Execute(TZQuery& query, TIBScriptEngine& engine) {
     if (!connection.InTransaction()) connection.StartTransaction();
     query.SetParamCheck(wantsParamCheck(FSQL));
     query.SetSQL(FSQL);
+    RequireNoParameters(query);
     // A text the first-word tests do not know is still executed as a command
     // when the server says it yields no columns (lower-case DML, SET GENERATOR...).
     if (isCommandText(FSQL) || !query.HasResultColumns()) {

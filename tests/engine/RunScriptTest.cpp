@@ -186,6 +186,12 @@ const std::vector<RunCase> kRunCases = {
      "SET TERM ^ ;\nEXECUTE BLOCK RETURNS (N INTEGER) AS\nBEGIN\n  N = 0;\n  WHILE (N < 3) DO\n  BEGIN\n    N = N + 1;\n"
      "    INSERT INTO T VALUES (:N, 'n');\n    SUSPEND;\n  END\nEND^\nSET TERM ; ^\n",
      OnError::StopRollBack, {"done 0@11"}, "select ID from T order by ID", "1\n2\n3\n"},
+    {"a parameter marker the script cannot give fails the statement instead of storing NULL",
+     "INSERT INTO T VALUES (1, :NAME);\nINSERT INTO T VALUES (2, ?);\nINSERT INTO T VALUES (3, 'c');\n",
+     OnError::GoOnRollBack, {"error 0@1", "done 0@1", "error 1@2", "done 1@2", "done 2@3"}, "select ID from T", "3\n"},
+    {"a directive query with a parameter marker stops the run",
+     "INSERT INTO T VALUES (1, 'a');\n{$IFEXISTS select 1 from T where ID = :X}\nINSERT INTO T VALUES (2, 'b');\n{$ENDIF}\n",
+     OnError::GoOnRollBack, {"done 0@1", "error -1@2"}, "select count(*) from T", "0\n"},
     {"DROP DATABASE ends the connection; a later statement fails",
      "INSERT INTO T VALUES (1, 'a');\ndrop database;\nINSERT INTO T VALUES (2, 'b');\n", OnError::GoOnRollBack,
      {"done 0@1", "done 1@2", "error 2@3", "done 2@3"}, "", ""},
