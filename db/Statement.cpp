@@ -226,9 +226,7 @@ void Statement::close() {
         }
         cursor_.consumed();
     }
-    active_ = false;
-    eof_ = true;
-    rowTransaction_ = nullptr;
+    forgetCursor();
     finishOwnTransaction(true);
 }
 
@@ -241,6 +239,10 @@ void Statement::closeCursorQuietly() noexcept {
         else
             cursor_.consumed();
     }
+    forgetCursor();
+}
+
+void Statement::forgetCursor() noexcept {
     cursor_.reset();
     active_ = false;
     eof_ = true;
@@ -251,12 +253,8 @@ void Statement::transactionEnding(Firebird::ITransaction* transaction, bool stil
     if (rowTransaction_ != transaction) return;
     if (stillAlive)
         closeCursorQuietly();
-    else {
-        cursor_.reset();
-        active_ = false;
-        eof_ = true;
-        rowTransaction_ = nullptr;
-    }
+    else
+        forgetCursor();  // the transaction is gone and took the cursor with it
 }
 
 void Statement::attachmentEnding() noexcept {

@@ -64,6 +64,8 @@ private:
     std::vector<unsigned char> buildInput(const Inputs& inputs, Firebird::ITransaction* transaction,
                                           Handle<Firebird::IMessageMetadata>& metadata);
     void closeCursorQuietly() noexcept;
+    // No cursor and no current row from here on.
+    void forgetCursor() noexcept;
     void afterExecute(Firebird::ITransaction* passed, Firebird::ITransaction* left);
 
     Attachment* attachment_;
