@@ -56,9 +56,10 @@ void TScriptParser::TrackBlock() {
     const auto last = static_cast<unsigned char>(Ch);
     const bool atTerm = Ch == Term;
     if (!kKeywordFollowers[last] && !atTerm) return;
-    if (Pending.size() < 2 || !MayEndKeyword(static_cast<unsigned char>(Pending[Pending.size() - 2]))) return;
+    const std::string_view pending = Pending.View();
+    if (pending.size() < 2 || !MayEndKeyword(static_cast<unsigned char>(pending[pending.size() - 2]))) return;
 
-    const TTail tail(Pending);
+    const TTail tail(pending);
     const TBlockKeywordRule* counted = nullptr;
     for (const auto& rule : kBlockKeywords) {
         const bool isEnd = rule.keyword == TBlockKeyword::End;
@@ -97,7 +98,7 @@ void TScriptParser::TrackBlock() {
         // PSQL wants the terminator after a CASE expression inside a block; it
         // goes after a BEGIN block and after the outermost block.
         if (atTerm && !(closesCase && Depth > 0)) {
-            Pending.pop_back();
+            Pending.RemoveLast();
             taken = true;
         }
         break;
@@ -109,7 +110,7 @@ void TScriptParser::TrackBlock() {
 
     if (Depth < 0) {
         throw Exception("END of block without mating BEGIN " + TIBScriptEngine::PositionText(CurPoint) +
-                        ", query: " + Pending);
+                        ", query: " + std::string(Pending.View()));
     }
     TermTaken = taken;
     if (wasInBlock && Depth == 0 && taken) AddStatement();
@@ -120,7 +121,7 @@ void TScriptParser::TrackBlock() {
 bool TScriptParser::InRoutineHeader() {
     if (BodyStarted) return false;
     if (RoutineHead == TRoutineHead::Unknown) {
-        RoutineHead = StartsRoutineDefinition(Pending) ? TRoutineHead::Yes : TRoutineHead::No;
+        RoutineHead = StartsRoutineDefinition(Pending.View()) ? TRoutineHead::Yes : TRoutineHead::No;
     }
     return RoutineHead == TRoutineHead::Yes;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -36,9 +37,26 @@ constexpr size_t kMaxScriptSize = static_cast<size_t>(std::numeric_limits<int32_
     throw EStreamError("Script file \"" + fileName + "\" is too large: 2 GiB or more");
 }
 
-// The whole file, read while it is open; another process may write it meanwhile,
-// so the size found at the start is only a hint.
-std::string ReadWholeFile(const std::string& fileName) {
+// Reads until `size` bytes are in or the file ends; gives the count read.
+size_t ReadUpTo(int fd, char* into, size_t size, const std::string& fileName) {
+    size_t filled = 0;
+    while (filled < size) {
+        const ssize_t n = ::read(fd, into + filled, size - filled);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw EStreamError("Unable to read file \"" + fileName + "\": " + std::strerror(errno));
+        }
+        if (n == 0) break;
+        filled += static_cast<size_t>(n);
+    }
+    return filled;
+}
+
+// The script's bytes. A first byte 0xEF is taken for a byte-order mark: its
+// three bytes are not kept. The size the descriptor gives sizes the buffer
+// once; the file may still grow while it is read, and a pipe's size is not
+// known, so reading goes on in growing steps until the end.
+std::string ReadScriptFile(const std::string& fileName) {
     FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.Get() < 0) RaiseFileOpenError(fileName, errno);
     struct stat info {};
@@ -46,26 +64,20 @@ std::string ReadWholeFile(const std::string& fileName) {
     if (S_ISDIR(info.st_mode)) RaiseFileOpenError(fileName, EISDIR);
     if (info.st_size > 0 && static_cast<uint64_t>(info.st_size) > kMaxScriptSize) RaiseTooLarge(fileName);
 
-    std::string bytes;
-    bytes.resize(info.st_size > 0 ? static_cast<size_t>(info.st_size) : 4096);
-    size_t filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (bytes.size() >= kMaxScriptSize) {
-                char probe;
-                ssize_t more = ::read(file.Get(), &probe, 1);
-                if (more > 0) RaiseTooLarge(fileName);
-                break;
-            }
-            bytes.resize(std::min(kMaxScriptSize, bytes.size() * 2));
-        }
-        ssize_t n = ::read(file.Get(), bytes.data() + filled, bytes.size() - filled);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw EStreamError("Unable to read file \"" + fileName + "\": " + std::strerror(errno));
-        }
-        if (n == 0) break;
-        filled += static_cast<size_t>(n);
+    char head[3];
+    const size_t headSize = ReadUpTo(file.Get(), head, sizeof head, fileName);
+    const size_t kept = headSize == 3 && static_cast<unsigned char>(head[0]) == 0xEF ? 0 : headSize;
+    const auto known = static_cast<size_t>(S_ISREG(info.st_mode) ? std::max<off_t>(info.st_size, 0) : 0);
+    std::string bytes(known > headSize ? known - headSize + kept : kept, '\0');
+    std::memcpy(bytes.data(), head, kept);
+    size_t filled = kept + ReadUpTo(file.Get(), bytes.data() + kept, bytes.size() - kept, fileName);
+    while (filled == bytes.size()) {
+        char probe;
+        if (ReadUpTo(file.Get(), &probe, 1, fileName) == 0) break;
+        if (filled >= kMaxScriptSize) RaiseTooLarge(fileName);
+        bytes.resize(std::min(kMaxScriptSize, std::max<size_t>(2 * bytes.size(), 64 * 1024)));
+        bytes[filled++] = probe;
+        filled += ReadUpTo(file.Get(), bytes.data() + filled, bytes.size() - filled, fileName);
     }
     bytes.resize(filled);
     return bytes;
@@ -79,15 +91,16 @@ TIBScriptEngine::TIBScriptEngine() : FQuery(std::make_unique<TZQuery>()) {}
 TIBScriptEngine::~TIBScriptEngine() = default;
 
 void TIBScriptEngine::Clear() {
+    // The query may still use a statement's text.
+    FQuery->SetSQL({});
     FStatements.clear();
     FDirectives.clear();
+    FStatementTexts.clear();
+    FParsedTexts.clear();
 }
 
 void TIBScriptEngine::LoadFromFile(const std::string& fileName) {
-    std::string bytes = ReadWholeFile(fileName);
-    // A first byte 0xEF is taken for a byte-order mark: its three bytes go.
-    if (bytes.size() > 2 && static_cast<unsigned char>(bytes[0]) == 0xEF) bytes.erase(0, 3);
-    FScript.SetText(ReplaceMalformedUtf8(std::move(bytes)));
+    FScript.SetText(ReplaceMalformedUtf8(ReadScriptFile(fileName)));
 }
 
 std::string TIBScriptEngine::PositionText(const TStreamPoint& point) {
@@ -95,6 +108,7 @@ std::string TIBScriptEngine::PositionText(const TStreamPoint& point) {
 }
 
 void TIBScriptEngine::ParseScript() {
+    if (FParsedTexts.empty() || FParsedTexts.back() != FScript.SharedText()) FParsedTexts.push_back(FScript.SharedText());
     TScriptParser parser(*this);
     parser.Run();
 }

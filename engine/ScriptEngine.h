@@ -3,10 +3,14 @@
 // text, splits it into statements and conditional directives, and executes the
 // statements inside transactions it manages, reporting through three events.
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/TextStream.h"
@@ -39,17 +43,61 @@ public:
 // One parsed statement.
 class TIBScriptStatement {
 public:
-    std::string FSQL;                          // the text as the parser assembled it
+    std::string_view FSQL;                     // the text as the parser assembled it, held by the engine
     int32_t FLine = 0;                         // line on which the statement was completed
-    TIBScriptDirective* FDirective = nullptr;  // innermost open directive, not owned
     bool FInElse = false;                      // lies after that directive's "{$ELSE}"
+    TIBScriptDirective* FDirective = nullptr;  // innermost open directive, not owned
 
     // Carries the statement out; raises on failure.
     void Execute(TZQuery& query, TIBScriptEngine& engine);
 };
 
+// The statements of a parse, handed out by address. A script may hold
+// millions of them: they are stored in blocks, not allocated one by one.
+class TIBScriptStatementList {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = const TIBScriptStatement*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = const TIBScriptStatement*;
+
+        const_iterator() = default;
+        explicit const_iterator(std::deque<TIBScriptStatement>::const_iterator at) : at_(at) {}
+        const TIBScriptStatement* operator*() const { return &*at_; }
+        const_iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++at_;
+            return before;
+        }
+        bool operator==(const const_iterator&) const = default;
+
+    private:
+        std::deque<TIBScriptStatement>::const_iterator at_;
+    };
+
+    size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    const TIBScriptStatement* operator[](size_t index) const { return &items_[index]; }
+    TIBScriptStatement* operator[](size_t index) { return &items_[index]; }
+    const_iterator begin() const { return const_iterator(items_.begin()); }
+    const_iterator end() const { return const_iterator(items_.end()); }
+
+    TIBScriptStatement& Add() { return items_.emplace_back(); }
+    void clear() { items_.clear(); }
+
+private:
+    std::deque<TIBScriptStatement> items_;
+};
+
 using TOnIBScriptEngineError =
-    std::function<void(TIBScriptEngine& Sender, int32_t StatementNo, int32_t Line, const std::string& Statement,
+    std::function<void(TIBScriptEngine& Sender, int32_t StatementNo, int32_t Line, std::string_view Statement,
                        int32_t SQLCode, const std::string& Msg, bool& doRollBack, bool& Stop)>;
 using TOnIBScriptStatementExecute =
     std::function<void(TIBScriptEngine& Sender, int32_t Line, int32_t StatementNo, TIBScriptStatement& Stmt)>;
@@ -80,7 +128,7 @@ public:
     void LoadFromFile(const std::string& fileName);
 
     // The statements and directives of the last parse.
-    const std::vector<std::unique_ptr<TIBScriptStatement>>& Statements() const { return FStatements; }
+    const TIBScriptStatementList& Statements() const { return FStatements; }
     const std::vector<std::unique_ptr<TIBScriptDirective>>& Directives() const { return FDirectives; }
 
     // "at line <Line>, pos <Pos>"
@@ -99,9 +147,18 @@ public:
 private:
     friend class TScriptParser;
 
+    // Holds a statement text that is no stretch of the script; the result
+    // stays valid until Clear.
+    std::string_view KeepText(std::string text) { return FStatementTexts.emplace_back(std::move(text)); }
+
     TZConnection* FDatabase = nullptr;
     std::unique_ptr<TZQuery> FQuery;
     TTextStream FScript;
+    // The texts that the statements' FSQL point into: the parsed script texts
+    // (kept while their statements are, whatever is loaded meanwhile) and the
+    // statement texts that differ from the script.
+    std::vector<std::shared_ptr<const std::string>> FParsedTexts;
+    std::deque<std::string> FStatementTexts;
     std::vector<std::unique_ptr<TIBScriptDirective>> FDirectives;
-    std::vector<std::unique_ptr<TIBScriptStatement>> FStatements;
+    TIBScriptStatementList FStatements;
 };

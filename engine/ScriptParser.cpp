@@ -23,7 +23,8 @@ constexpr TByteSet kLineCommentStops = Bytes("\r\n");
 
 }  // namespace
 
-TScriptParser::TScriptParser(TIBScriptEngine& engine) : Engine(engine), Script(engine.FScript) {}
+TScriptParser::TScriptParser(TIBScriptEngine& engine)
+    : Engine(engine), Script(engine.FScript), Pending(engine.FScript.Text()) {}
 
 void TScriptParser::Run() {
     Script.Seek(0, 0);
@@ -33,7 +34,7 @@ void TScriptParser::Run() {
     while (offset < size) {
         const int32_t run = TermTaken ? 0 : PlainRun(text, offset, size);
         if (run > 0) {
-            Pending.append(text, static_cast<size_t>(offset), static_cast<size_t>(run));
+            Pending.Append(static_cast<size_t>(offset), static_cast<size_t>(run));
             offset += run;
             Prev = text[static_cast<size_t>(offset - 1)];
             CurPoint.Pos += run;
@@ -41,7 +42,7 @@ void TScriptParser::Run() {
         }
         CurPoint.Offset = offset;
         Script.SetPosition(offset + 1);
-        ScanByte(text[static_cast<size_t>(offset)]);
+        ScanByte(text, offset);
         ++offset;
     }
     Script.SetPosition(size);
@@ -76,13 +77,13 @@ int32_t TScriptParser::PlainRun(const std::string& text, int32_t offset, int32_t
     return i - offset;
 }
 
-void TScriptParser::ScanByte(char ch) {
-    Ch = ch;
+void TScriptParser::ScanByte(const std::string& text, int32_t offset) {
+    Ch = text[static_cast<size_t>(offset)];
     // After an END took its terminator, a blank stands in its place so that
     // the END is not glued to what follows.
     FollowsTakenTerm = std::exchange(TermTaken, false);
-    if (FollowsTakenTerm && !IsBlankOrBreak(Ch)) Pending.push_back(' ');
-    Pending.push_back(Ch);
+    if (FollowsTakenTerm && !IsBlankOrBreak(Ch)) Pending.AppendOther(' ');
+    Pending.Append(static_cast<size_t>(offset), 1);
 
     if (Ch == CR || (Ch == LF && Prev != CR)) {
         ++CurPoint.Line;
@@ -125,9 +126,10 @@ void TScriptParser::ScanByte(char ch) {
 }
 
 void TScriptParser::AddStatement() {
-    if (Term != ';' && !Pending.empty() && Pending.back() == Term) Pending.pop_back();
-    std::string_view text(Pending);
-    text.remove_prefix(LeadingCommentsLength(text));
+    if (Term != ';' && !Pending.Empty() && Pending.Back() == Term) Pending.RemoveLast();
+    std::string_view text = Pending.View();
+    const size_t leading = LeadingCommentsLength(text);
+    text.remove_prefix(leading);
 
     if (text.size() >= 9 && SameText(text.substr(0, 9), "SET TERM ")) {
         std::string_view symbol = text.substr(9);
@@ -136,18 +138,18 @@ void TScriptParser::AddStatement() {
         if (symbol.size() != 1) Fail("Multisymbol TERMs are not supported ");
         Term = symbol.front();
     } else if (!text.empty()) {
-        auto statement = std::make_unique<TIBScriptStatement>();
-        statement->FSQL.assign(text);
-        statement->FLine = CurPoint.Line;
-        statement->FDirective = CurDirective;
-        statement->FInElse = DirState == 2 || DirState == 4;
-        Engine.FStatements.push_back(std::move(statement));
+        TIBScriptStatement& statement = Engine.FStatements.Add();
+        // A stretch of the script is used where it lies; a copy moves to the engine.
+        statement.FSQL = Pending.Owned() ? Engine.KeepText(Pending.TakeCopy()).substr(leading) : text;
+        statement.FLine = CurPoint.Line;
+        statement.FDirective = CurDirective;
+        statement.FInElse = DirState == 2 || DirState == 4;
     }
     ResetPending();
 }
 
-void TScriptParser::ResetPending(std::string_view text) {
-    Pending.assign(text);
+void TScriptParser::ResetPending() {
+    Pending.Reset();
     TermTaken = false;
     // The routine header belongs to the statement just completed.
     AfterAs = false;
@@ -162,7 +164,7 @@ void TScriptParser::FinishScript() {
     if (State == TScanState::BlockComment) throw Exception("Comment is not closed before end of script");
     if (BraceOpen) throw Exception("Directive is not closed before end of script");
     // Text after the last completed statement is dropped.
-    Pending.clear();
+    Pending.Reset();
 }
 
 void TScriptParser::Fail(std::string_view message) const {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <utility>
 
@@ -40,9 +41,12 @@ LogFileHandle LogFileHandle::Append(const std::string& fileName) {
     return handle;
 }
 
-void LogFileHandle::Write(std::string_view bytes) const noexcept {
+void LogFileHandle::Write(std::string_view head, std::string_view body, std::string_view tail) const noexcept {
     if (fd_ < 0) return;
-    [[maybe_unused]] const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    iovec pieces[] = {{const_cast<char*>(head.data()), head.size()},
+                      {const_cast<char*>(body.data()), body.size()},
+                      {const_cast<char*>(tail.data()), tail.size()}};
+    [[maybe_unused]] const ssize_t written = ::writev(fd_, pieces, 3);
 }
 
 void LogFileHandle::Close() noexcept {

@@ -22,8 +22,9 @@ public:
     static LogFileHandle Append(const std::string& fileName);
 
     bool IsOpen() const noexcept { return fd_ >= 0; }
-    // One write call; its result is deliberately not examined.
-    void Write(std::string_view bytes) const noexcept;
+    // One write call for the three pieces of a line; its result is
+    // deliberately not examined.
+    void Write(std::string_view head, std::string_view body, std::string_view tail) const noexcept;
     void Close() noexcept;
 
 private:

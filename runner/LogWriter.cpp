@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <limits>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "runner/Settings.h"
@@ -36,12 +37,32 @@ void SwitchColour(ConsoleState& console, int colour, std::string& out) {
     console.colour = colour;
 }
 
-void WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+// Writes the pieces in order, however many calls that takes.
+void WriteAll(int fd, std::string_view head, std::string_view body, std::string_view tail) {
+    iovec pieces[] = {{const_cast<char*>(head.data()), head.size()},
+                      {const_cast<char*>(body.data()), body.size()},
+                      {const_cast<char*>(tail.data()), tail.size()}};
+    iovec* next = pieces;
+    int left = 3;
+    while (left > 0) {
+        if (next->iov_len == 0) {
+            ++next;
+            --left;
+            continue;
+        }
+        const ssize_t written = ::writev(fd, next, left);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return;  // a closed or full output is not the run's failure
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+        auto done = static_cast<std::size_t>(written);
+        while (left > 0 && done >= next->iov_len) {
+            done -= next->iov_len;
+            ++next;
+            --left;
+        }
+        if (left > 0) {
+            next->iov_base = static_cast<char*>(next->iov_base) + done;
+            next->iov_len -= done;
+        }
     }
 }
 
@@ -68,24 +89,25 @@ std::string_view ColourSequence(int colour) {
     return kSequences[static_cast<unsigned>(colour) & 15u];
 }
 
-void WriteLog(std::string_view message, int colour) {
+void WriteLog(std::string_view message, int colour) { WriteLog({}, message, colour); }
+
+void WriteLog(std::string_view label, std::string_view text, int colour) {
     RunnerSettings& settings = Settings();
-    std::string line = TimeStamp();
-    line += ' ';
+    std::string head = TimeStamp();
+    head += ' ';
     if (settings.LogStream.IsOpen()) {
-        line += message;
-        line += '\r';
-        settings.LogStream.Write(line);
+        head += label;
+        settings.LogStream.Write(head, text, "\r");
         return;
     }
     // The state is only committed once the line has been built, so a failure
     // while building it leaves the console as it was.
     ConsoleState console = Console();
-    SwitchColour(console, colour, line);
-    line += message;
-    line += '\n';
-    if (colour != kColourNormal) SwitchColour(console, kColourNormal, line);
-    WriteAll(STDOUT_FILENO, line);
+    SwitchColour(console, colour, head);
+    head += label;
+    std::string tail = "\n";
+    if (colour != kColourNormal) SwitchColour(console, kColourNormal, tail);
+    WriteAll(STDOUT_FILENO, head, text, tail);
     settings.Console = console;
 }
 

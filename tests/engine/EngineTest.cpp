@@ -32,7 +32,7 @@ TEST(EngineTest, ClearEmptiesListsAndKeepsText) {
 
 TEST(EngineTest, ErrorEventFlagsAreReadBack) {
     TIBScriptEngine engine;
-    engine.OnExecuteError = [](TIBScriptEngine&, int32_t, int32_t, const std::string&, int32_t, const std::string&,
+    engine.OnExecuteError = [](TIBScriptEngine&, int32_t, int32_t, std::string_view, int32_t, const std::string&,
                                bool& doRollBack, bool& Stop) {
         doRollBack = true;
         Stop = false;

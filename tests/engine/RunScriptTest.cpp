@@ -53,7 +53,7 @@ struct Recorder {
             if (value == "B=boom") throw Exception("the row handler failed");
         };
         if (onError == OnError::Unassigned) return;
-        engine.OnExecuteError = [this, onError](TIBScriptEngine&, int32_t no, int32_t line, const std::string&,
+        engine.OnExecuteError = [this, onError](TIBScriptEngine&, int32_t no, int32_t line, std::string_view,
                                                 int32_t sqlCode, const std::string& msg, bool& doRollBack, bool& stop) {
             EXPECT_TRUE(doRollBack);
             EXPECT_TRUE(stop);
@@ -282,13 +282,13 @@ TEST(RunScriptFailures, RaisingWaysOutRollBack) {
         {"a row handler throws no Exception", "INSERT INTO T VALUES (3, 'b');\nSELECT ID FROM T;\nINSERT INTO T VALUES (4, 'c');\n",
          [](TIBScriptEngine& e) {
              e.OnStatementResult = [](TIBScriptEngine&, const std::string&) { throw std::runtime_error("not ours"); };
-             e.OnExecuteError = [](TIBScriptEngine&, int32_t, int32_t, const std::string&, int32_t, const std::string&,
+             e.OnExecuteError = [](TIBScriptEngine&, int32_t, int32_t, std::string_view, int32_t, const std::string&,
                                    bool&, bool&) { ADD_FAILURE() << "no error event for a foreign throw"; };
          },
          [](TIBScriptEngine& e) { EXPECT_THROW(e.ExecuteScript(), std::runtime_error); }, ""},
         {"the error handler raises though it asks to go on", "INSERT INTO NOPE VALUES (3);\nINSERT INTO T VALUES (4, 'c');\n",
          [](TIBScriptEngine& e) {
-             e.OnExecuteError = [](TIBScriptEngine&, int32_t, int32_t, const std::string&, int32_t, const std::string&,
+             e.OnExecuteError = [](TIBScriptEngine&, int32_t, int32_t, std::string_view, int32_t, const std::string&,
                                    bool& doRollBack, bool& stop) {
                  doRollBack = false;
                  stop = false;
