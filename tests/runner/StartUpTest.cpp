@@ -174,6 +174,57 @@ TEST_F(StartUp, OptionErrorsGoWhereTheLinesGoAtThatMoment) {
     }
 }
 
+// A log file that is the script or a local database file would empty or
+// overwrite it: refused before anything is written. Plain bytes stand in for
+// the database, which is never opened.
+TEST_F(StartUp, LogFileThatIsTheScriptOrTheDatabaseIsRefused) {
+    const std::string script = Log("exists.sql");
+    const std::string database = "database bytes";
+    dir.WriteFile("v.fdb", database);
+    std::filesystem::create_hard_link(dir.Path() / "exists.sql", dir.Path() / "hardlink.sql");
+    const std::string absolute = (dir.Path() / "v.fdb").string();
+    const std::string refused = "Log file must not be the script or the database file";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        Lines console;
+        Lines logLines = {};  // a.log's lines, when it is written
+    };
+    const Case cases[] = {
+        {"-V names the script", {"exists.sql", "-Dv.fdb", "-Vexists.sql"}, {refused}},
+        {"-v names the script", {"-vexists.sql", "exists.sql"}, {refused}},
+        {"the script named after the log option", {"-Vexists.sql", "-Dv.fdb", "exists.sql"}, {refused}},
+        {"the script through a symbolic link", {"filelink", "-Vexists.sql"}, {refused}},
+        {"the log through a symbolic link", {"exists.sql", "-vfilelink"}, {refused}},
+        {"a hard link to the script", {"exists.sql", "-Vhardlink.sql"}, {refused}},
+        {"another path to the script", {"exists.sql", "-Vsub/../exists.sql"}, {refused}},
+        {"the script named after a later option error", {"-Vexists.sql", "-X", "exists.sql"}, {refused}},
+        {"-V names the embedded database", {"exists.sql", "-Dv.fdb", "-Vv.fdb"}, {refused}},
+        {"-v names the embedded database", {"-vv.fdb", "exists.sql", "-Dv.fdb"}, {refused}},
+        {"the last -D counts", {"exists.sql", "-Dother.fdb", "-Vv.fdb", "-Dv.fdb"}, {refused}},
+        {"a database on the local server by its path", {"exists.sql", "-D" + absolute, "-Vv.fdb"}, {refused}},
+        {"a database after localhost:", {"exists.sql", "-Dlocalhost:" + absolute, "-Vv.fdb"}, {refused}},
+        {"a database after 127.0.0.1 and a port", {"exists.sql", "-D127.0.0.1/3050:" + absolute, "-Vv.fdb"},
+         {refused}},
+        // The earlier errors keep their order.
+        {"an option error before the log option", {"-X", "-Vexists.sql", "exists.sql"}, {"Unknown parameter: -X"}},
+        {"a second log option", {"-Va.log", "-Vexists.sql", "exists.sql"}, {},
+         {"Log file parameter specified second time"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir.Path() / "a.log");
+        dir.WriteFile("exists.sql", script);  // the same file: the hard link stays
+        dir.WriteFile("v.fdb", database);
+        const ProgramResult result = Run(c.args);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(ConsoleMessages(result.output), c.console);
+        EXPECT_EQ(Log("exists.sql"), script);
+        EXPECT_EQ(Log("v.fdb"), database);
+        EXPECT_EQ(Exists("a.log") ? LogFileMessages(Log("a.log")) : Lines{}, c.logLines);
+    }
+}
+
 TEST_F(StartUp, LogFileThatCannotBeOpenedIsReportedOnTheConsole) {
     struct Case {
         std::vector<std::string> args;
