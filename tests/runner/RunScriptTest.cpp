@@ -133,6 +133,14 @@ const std::vector<ScriptCase> kCases = {
      {},
      with(kReport, {kDone + "0, execution time X), committing...", "Done."}),
      0, "select count(*) from T", "0\n"},
+    {"CREATE DATABASE fails: the later DDL does not land in the -D database",
+     "CREATE DATABASE 'cd.fdb';\nCREATE TABLE U (A INTEGER);\n",
+     {},
+     with(kReport, {"Statement: CREATE DATABASE 'cd.fdb';",
+                    "Error in script at line 1, SQL code 0: CREATE DATABASE cannot run inside a script: the database is "
+                    "given with -D",
+                    "Completed with errors."}),
+     1, "select count(*) from rdb$relations where rdb$relation_name = 'U'", "0\n"},
     {"UPDATE_BLOB after definitions, in lower case",
      "CREATE VIEW V AS SELECT ID FROM T;\nCOMMIT;\nupdate_blob T (ID, NAME) VALUES (5, 'five; 5') MATCHING (ID);\n"
      "UPDATE_BLOB T (ID, NAME) VALUES (5, 'fünf') MATCHING (ID);\n",
