@@ -141,6 +141,14 @@ const std::vector<ScriptCase> kCases = {
                     "given with -D",
                     "Completed with errors."}),
      1, "select count(*) from rdb$relations where rdb$relation_name = 'U'", "0\n"},
+    {"-T: text in character set OCTETS is traced in hexadecimal",
+     "SELECT CAST(x'0D0A00FF41' AS CHAR(5) CHARACTER SET OCTETS) AS B, CHAR_LENGTH(GEN_UUID()) AS N FROM RDB$DATABASE;\n",
+     {"-T", "-S"},
+     {">> B=0D0A00FF41 | N=16",
+      ">> SELECT CAST(x'0D0A00FF41' AS CHAR(5) CHARACTER SET OCTETS) AS B, CHAR_LENGTH(GEN_UUID()) AS N FROM "
+      "RDB$DATABASE;",
+      "Done statement 0, line 1", kDone + "1, execution time X), committing...", "Done."},
+     0, "select count(*) from T", "0\n"},
     {"UPDATE_BLOB after definitions, in lower case",
      "CREATE VIEW V AS SELECT ID FROM T;\nCOMMIT;\nupdate_blob T (ID, NAME) VALUES (5, 'five; 5') MATCHING (ID);\n"
      "UPDATE_BLOB T (ID, NAME) VALUES (5, 'fünf') MATCHING (ID);\n",
