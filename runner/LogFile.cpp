@@ -40,9 +40,16 @@ LogFileHandle LogFileHandle::Append(const std::string& fileName) {
     return handle;
 }
 
-void LogFileHandle::Write(std::string_view bytes) const noexcept {
-    if (fd_ < 0) return;
-    [[maybe_unused]] const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+int LogFileHandle::Write(std::string_view bytes) const noexcept {
+    if (fd_ < 0) return EBADF;
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return errno;
+        if (written == 0) return EIO;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
 }
 
 void LogFileHandle::Close() noexcept {

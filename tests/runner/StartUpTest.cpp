@@ -380,3 +380,50 @@ TEST(StartUpOutput, ClosedConsolePipeDoesNotEndTheRun) {
     EXPECT_EQ(status, 0);
     EXPECT_NE(db.Values("select count(*) from T").find("200"), std::string::npos);
 }
+
+// A log file that cannot take the lines: the first failed write, a short one
+// included, puts one line on standard error, and the run goes on as before.
+TEST(StartUpOutput, FailedLogWriteIsReportedOnceOnStandardError) {
+    ScratchDatabase db(FirebirdSide::Embedded);
+    db.Isql("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n");
+    std::string many;
+    for (int i = 1; i <= 100; ++i) many += "INSERT INTO T VALUES (" + std::to_string(i) + ");\n";
+    db.Dir().WriteFile("many.sql", many);
+    db.Dir().WriteFile("failing.sql", "INSERT INTO T VALUES (1);\nINSERT INTO NOPE VALUES (2);\n");
+    const auto log = db.Dir().Path() / "run.log";
+    const std::string veskrun = ShellQuote(VESKRUN_BINARY);
+    const std::string lost = " cannot be written, lines from here on may be lost: ";
+    const std::string longName(2000, 'x');
+    struct Case {
+        const char* name;
+        std::string command;  // run by bash in the database's directory
+        int exitStatus;
+        std::string errorLine;
+        const char* rows;  // in T afterwards
+    };
+    const Case cases[] = {
+        {"a full device", veskrun + " many.sql -Dtest.fdb -T -V/dev/full", 0,
+         "Log file [/dev/full]" + lost + "No space left on device", "100\n"},
+        {"a failing statement appended to a full device", veskrun + " failing.sql -Dtest.fdb -v/dev/full", 1,
+         "Log file [/dev/full]" + lost + "No space left on device", "0\n"},
+        // A file size limit of 1024 bytes cuts the long line short; with SIGXFSZ
+        // ignored, write() says so. (The database engine cannot run under such a limit.)
+        {"a short write", "trap '' XFSZ; ulimit -f 1; exec " + veskrun + " " + longName + " -V" + log.string(), 1,
+         "Log file [" + log.string() + "]" + lost + "File too large", "0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.Isql("DELETE FROM T;\nCOMMIT;\n");
+        ProgramRunOptions options;
+        options.workDir = db.Dir().Path();
+        const ProgramResult result = RunProgram("/bin/bash", {"-c", c.command}, options);
+        EXPECT_EQ(result.exitStatus, c.exitStatus);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(ConsoleMessages(result.errorOutput), std::vector<std::string>{c.errorLine});
+        EXPECT_EQ(db.Values("select count(*) from T"), c.rows);
+    }
+    // The short write kept every byte up to the limit.
+    const std::string bytes = ReadFileBytes(log);
+    EXPECT_EQ(bytes.size(), 1024u);
+    EXPECT_NE(bytes.find("] Script file [xxx"), std::string::npos) << bytes;
+}
