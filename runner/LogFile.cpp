@@ -30,14 +30,18 @@ LogFileHandle LogFileHandle::Create(const std::string& fileName) {
     return LogFileHandle(fd);
 }
 
+// O_APPEND puts every write at the file's end as it is then, so runs that
+// append to one log at once never write over each other's lines. A file that
+// another run creates meanwhile is not emptied either.
 LogFileHandle LogFileHandle::Append(const std::string& fileName) {
     struct stat info {};
-    if (::stat(fileName.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return Create(fileName);
-    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) RaiseFileOpenError(fileName, errno);
-    LogFileHandle handle(fd);
-    ::lseek(fd, 0, SEEK_END);
-    return handle;
+    const bool exists = ::stat(fileName.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    const int fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | (exists ? 0 : O_CREAT), kNewFileMode);
+    if (fd < 0) {
+        if (exists) RaiseFileOpenError(fileName, errno);
+        RaiseFileCreateError(fileName, errno);
+    }
+    return LogFileHandle(fd);
 }
 
 int LogFileHandle::Write(std::string_view bytes) const noexcept {

@@ -18,7 +18,7 @@ public:
 
     // Creates the file, or empties it when it exists. Raises EFCreateError.
     static LogFileHandle Create(const std::string& fileName);
-    // Opens an existing file (a directory does not count) at its end,
+    // Opens an existing file (a directory does not count) for appending,
     // else creates it. Raises EFOpenError or EFCreateError.
     static LogFileHandle Append(const std::string& fileName);
 

@@ -3,8 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <ctime>
+#include <future>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/ProgramRun.h"
@@ -427,3 +435,92 @@ TEST(StartUpOutput, FailedLogWriteIsReportedOnceOnStandardError) {
     EXPECT_EQ(bytes.size(), 1024u);
     EXPECT_NE(bytes.find("] Script file [xxx"), std::string::npos) << bytes;
 }
+
+namespace {
+
+// A script that is a named pipe holds veskrun in its loading, after its
+// options are read, the log file opened and the connection made, until the
+// test hands it the script's text.
+class HeldScript {
+public:
+    explicit HeldScript(std::filesystem::path path) : path_(std::move(path)) {
+        if (::mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+    }
+    ~HeldScript() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    HeldScript(const HeldScript&) = delete;
+    HeldScript& operator=(const HeldScript&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    // True once the run has opened the script; false when it ended first or never came.
+    bool WaitForReader(const std::future<ProgramResult>& run) {
+        for (int i = 0; i < 600; ++i) {
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // ENXIO while no reader
+            if (fd_ >= 0) return true;
+            if (run.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready) return false;
+        }
+        return false;
+    }
+    // Gives the run its script and lets it go on.
+    void Release(const std::string& text) {
+        ::fcntl(fd_, F_SETFL, 0);
+        for (std::string_view rest = text; !rest.empty();) {
+            const ssize_t written = ::write(fd_, rest.data(), rest.size());
+            if (written <= 0) break;
+            rest.remove_prefix(static_cast<std::size_t>(written));
+        }
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    std::filesystem::path path_;
+    int fd_ = -1;
+};
+
+std::vector<std::string> WithoutDuration(std::vector<std::string> messages) {
+    static const std::regex duration("execution time [^)]*\\)");
+    for (std::string& m : messages) m = std::regex_replace(m, duration, "execution time X)");
+    return messages;
+}
+
+// Two runs append to one log file at the same time: -v appends with O_APPEND,
+// so neither overwrites the other's lines. One run is held after its first
+// line while the other runs whole.
+TEST(StartUpOutput, AppendingRunsKeepEachOthersLines) {
+    ScratchDatabase heldDb(FirebirdSide::Embedded);
+    ScratchDatabase otherDb(FirebirdSide::Embedded);
+    TempDir logDir;
+    const auto log = logDir.WriteFile("shared.log", "old\r");
+    HeldScript held(heldDb.Dir().Path() / "held.sql");
+    const auto other = otherDb.Dir().WriteFile("other.sql", "SELECT 'other' AS R FROM RDB$DATABASE;\n");
+
+    auto heldRun = std::async(std::launch::async, [&] {
+        ProgramRunOptions options;
+        options.workDir = heldDb.Dir().Path();
+        return RunVeskrun({held.Path().string(), "-Dtest.fdb", "-v" + log.string(), "-E", "-T"}, options);
+    });
+    ASSERT_TRUE(held.WaitForReader(heldRun));
+    ProgramRunOptions options;
+    options.workDir = otherDb.Dir().Path();
+    const ProgramResult otherResult =
+        RunVeskrun({other.string(), "-Dtest.fdb", "-v" + log.string(), "-E", "-T"}, options);
+    held.Release("SELECT 'held' AS R FROM RDB$DATABASE;\n");
+    const ProgramResult heldResult = heldRun.get();
+    EXPECT_EQ(otherResult.exitStatus, 0);
+    EXPECT_EQ(heldResult.exitStatus, 0);
+
+    const std::string bytes = ReadFileBytes(log);
+    ASSERT_TRUE(bytes.starts_with("old\r")) << bytes;
+    const std::string summary = "Script execution completed (total statements: 1, execution time X), committing...";
+    EXPECT_EQ(WithoutDuration(LogFileMessages(bytes.substr(4))),
+              (std::vector<std::string>{"Script: " + held.Path().string(),
+                                        "Script: " + other.string(), ">> R=other",
+                                        ">> SELECT 'other' AS R FROM RDB$DATABASE;", "Done statement 0, line 1", summary,
+                                        "Done.",
+                                        ">> R=held", ">> SELECT 'held' AS R FROM RDB$DATABASE;",
+                                        "Done statement 0, line 1", summary, "Done."}));
+}
+
+}  // namespace
