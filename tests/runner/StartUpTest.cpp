@@ -523,4 +523,44 @@ TEST(StartUpOutput, AppendingRunsKeepEachOthersLines) {
                                         "Done statement 0, line 1", summary, "Done."}));
 }
 
+// The argument lists of the processes whose arguments hold `text`.
+std::vector<std::string> CommandLinesHolding(const std::string& text) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string arguments = ReadFileBytes(entry.path() / "cmdline");
+        if (arguments.find(text) != std::string::npos) found.push_back(arguments);
+    }
+    return found;
+}
+
+// Other users of the machine can read a process's arguments: the -P values are
+// blanked in place once read, as isql does, while the run goes on.
+TEST(StartUpOutput, PasswordIsBlankedInTheArgumentList) {
+    ScratchDatabase db(FirebirdSide::Embedded);
+    HeldScript held(db.Dir().Path() / "held.sql");
+    const std::vector<std::string> args = {held.Path().string(), "-Pfirst-secret", "-Dtest.fdb", "-Parg-secret-0815",
+                                           "-E"};
+    auto run = std::async(std::launch::async, [&] {
+        ProgramRunOptions options;
+        options.workDir = db.Dir().Path();
+        return RunVeskrun(args, options);
+    });
+    ASSERT_TRUE(held.WaitForReader(run));
+    const std::vector<std::string> seen = CommandLinesHolding(held.Path().string());
+    held.Release("SELECT 1 FROM RDB$DATABASE;\n");
+    const ProgramResult result = run.get();
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
+
+    std::string expected = std::string(VESKRUN_BINARY) + '\0';
+    for (const std::string& arg : args) {
+        expected += arg.starts_with("-P") ? "-P" + std::string(arg.size() - 2, ' ') : arg;
+        expected += '\0';
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], expected);
+    EXPECT_EQ(seen[0].find("secret"), std::string::npos);
+}
+
 }  // namespace
