@@ -136,7 +136,7 @@ void TIBScriptStatement::Execute(TZQuery& query, TIBScriptEngine& engine) {
     }
     if (StartsText(FSQL, "DROP DATABASE")) {
         if (connection.InTransaction()) connection.Commit();
-        connection.ExecuteDirect("DROP DATABASE");
+        connection.DropDatabase();
         return;
     }
     if (StartsText(FSQL, "UPDATE_BLOB")) {
