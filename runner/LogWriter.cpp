@@ -99,6 +99,10 @@ void WriteLog(std::string_view message, int colour) {
     settings.Console = console;
 }
 
+void WriteErrorLine(std::string_view className, std::string_view message) {
+    WriteLog(std::string(className) + ": " + std::string(message), kColourError);
+}
+
 std::string FormatDuration(double elapsedDays) {
     constexpr double kTenSeconds = 10.0 / 86400.0;
     constexpr double kThreeMinutes = 180.0 / 86400.0;

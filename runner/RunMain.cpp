@@ -97,7 +97,7 @@ std::optional<int> StartAndRun(int argc, char** argv) {
 // The outer handler's line; a failure to write it must not escape.
 void ReportError(std::string_view className, std::string_view message) noexcept {
     try {
-        WriteLog(std::string(className) + ": " + std::string(message), kColourError);
+        WriteErrorLine(className, message);
     } catch (...) {
     }
 }

@@ -103,7 +103,7 @@ void RunScript() {
     } catch (const EAbort&) {
         throw;
     } catch (const Exception& e) {
-        WriteLog(std::string(e.ClassName()) + ": " + e.Message(), kColourError);
+        WriteErrorLine(e.ClassName(), e.Message());
         settings.WasError = true;
         throw EAbort();
     }
