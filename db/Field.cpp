@@ -62,7 +62,7 @@ std::string Field::AsString() const {
         case SQL_TEXT: {
             std::string value = text(std::string_view(reinterpret_cast<const char*>(p), column_.length));
             if (isRawCharset(column_.charset)) return value;
-            const CharsetInfo* info = charsetById(column_.charset & 0xFF);
+            const CharsetInfo* info = charsetById(column_.charset);
             return padToChars(std::move(value), column_.length / (info != nullptr ? info->maxBytes : 1));
         }
         case SQL_VARYING: {

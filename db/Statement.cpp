@@ -27,7 +27,7 @@ ColumnLayout layoutOf(Status& status, Firebird::IMessageMetadata* meta, unsigned
     c.subType = meta->getSubType(&status, i);
     c.scale = meta->getScale(&status, i);
     c.length = meta->getLength(&status, i);
-    c.charset = meta->getCharSet(&status, i);
+    c.charset = meta->getCharSet(&status, i) & 0xFF;  // the low byte is the set, the rest its collation
     c.offset = meta->getOffset(&status, i);
     c.nullOffset = meta->getNullOffset(&status, i);
     status.check();
@@ -375,7 +375,7 @@ std::vector<unsigned char> Statement::buildInput(const Inputs& inputs, Firebird:
             }
             // Blob segments are taken as they are: text goes in the character set
             // the server describes for the parameter.
-            const unsigned blobSet = slot.target.charset & 0xFF;
+            const unsigned blobSet = slot.target.charset;
             if (textBlob && slot.target.sqlType == SQL_BLOB && blobSet > 1) {
                 const CharsetInfo* info = charsetById(blobSet);
                 if (info != nullptr && info->iconvName != nullptr) content = Converter(info->name).fromUtf8(content);
