@@ -224,8 +224,14 @@ void Statement::close() {
         Status& status = attachment().status();
         cursor_->close(&status);
         if (status.failed()) {
-            cursor_.reset();
-            status.raise();
+            // The cursor cannot be used again: the statement is closed all the same.
+            try {
+                status.raise();
+            } catch (...) {
+                forgetCursor();
+                finishOwnTransaction(false);
+                throw;
+            }
         }
         cursor_.consumed();
     }

@@ -3,6 +3,7 @@
 #include "common/Exceptions.h"
 
 TEST(LostCursor, FailedCloseLeavesTheQueryClosed) {
+    // Embedded: the remote client defers a cursor's close, so only here does it fail at once.
     TestDatabase db(DbKind::Embedded);
     db.Exec("CREATE TABLE LOST_C (ID INTEGER)");
     db.Exec("INSERT INTO LOST_C SELECT RDB$RELATION_ID FROM RDB$RELATIONS");
