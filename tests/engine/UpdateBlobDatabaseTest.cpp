@@ -251,7 +251,8 @@ TEST_P(UpdateBlobDatabase, NamesThatAreNotIdentifiersChangeNothing) {
          "Exception: Invalid name in UPDATE_BLOB: NOTE--"},
         {"UPDATE_BLOB DOCUMENTS SET NOTE = 'x' -- (DOC_ID) VALUES (1) MATCHING (DOC_ID)",
          "Exception: Invalid name in UPDATE_BLOB: DOCUMENTS SET NOTE = 'x' --"},
-        {"UPDATE_BLOB DOCUMENTS (\"DOC_ID = DOC_ID OR 1=1 --\", NOTE) VALUES (1, 'x') MATCHING (DOC_ID = DOC_ID OR 1=1 --)",
+        {"UPDATE_BLOB DOCUMENTS (\"DOC_ID = DOC_ID OR 1=1 --\", NOTE) VALUES (1, 'x')"
+         " MATCHING (DOC_ID = DOC_ID OR 1=1 --)",
          "Exception: Invalid name in UPDATE_BLOB: DOC_ID = DOC_ID OR 1=1 --"},
         {"UPDATE_BLOB DOCUMENTS (DOC_ID, NOTE=NOTE) VALUES (1, 'x') MATCHING (DOC_ID)",
          "Exception: Invalid name in UPDATE_BLOB: NOTE=NOTE"},

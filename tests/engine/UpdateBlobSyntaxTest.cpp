@@ -106,7 +106,8 @@ const FailCase kFailCases[] = {
     // Names that are not identifiers, as read: the table name with whatever stands before "(", the field list
     // cut at its first ")", the key with its blanks.
     {"UPDATE_BLOB(ID) VALUES (1) MATCHING (ID)", "Invalid name in UPDATE_BLOB: "},
-    {"UPDATE_BLOB \"My Table\" /* c */ (ID) VALUES (1) MATCHING (ID)", "Invalid name in UPDATE_BLOB: \"My Table\" /* c */"},
+    {"UPDATE_BLOB \"My Table\" /* c */ (ID) VALUES (1) MATCHING (ID)",
+     "Invalid name in UPDATE_BLOB: \"My Table\" /* c */"},
     {"UPDATE_BLOB T (ID, F(X)) VALUES (1, 2) MATCHING (ID)", "Invalid name in UPDATE_BLOB: F(X"},
     {"UPDATE_BLOB T (\" ID \", A) VALUES (1, 2) MATCHING ( ID )", "Invalid name in UPDATE_BLOB:  ID "},
 };
