@@ -68,7 +68,7 @@ std::string Field::AsString() const {
             if (isOctets(column_.charset)) return formatHex(bytes);
             std::string value = text(bytes);
             if (isRawCharset(column_.charset)) return value;
-            const CharsetInfo* info = charsetById(column_.charset & 0xFF);
+            const CharsetInfo* info = charsetById(column_.charset);
             return padToChars(std::move(value), column_.length / (info != nullptr ? info->maxBytes : 1));
         }
         case SQL_VARYING: {

@@ -32,6 +32,8 @@ const TypeCase kTypes[] = {
     {"timestamp", "'1899-12-30 00:00:00'", "1899-12-30 00:00:00", ftDateTime},
     {"char(3)", "'a'", "a  ", ftString},
     {"char(3) character set utf8", "'é'", "é  ", ftString},
+    // The server adds the collation to the character set id.
+    {"char(3) character set win1252 collate pxw_intl", "'é'", "é  ", ftString},
     {"varchar(10)", "'a b '", "a b ", ftString},
     {"varchar(10)", "''", "", ftString},
     {"boolean", "true", "TRUE", ftBoolean},
