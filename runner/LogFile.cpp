@@ -31,24 +31,54 @@ LogFileHandle LogFileHandle::Create(const std::string& fileName) {
     return LogFileHandle(fd);
 }
 
+// O_APPEND puts every write at the file's end as it is then, so runs that
+// append to one log at once never write over each other's lines. A file that
+// another run creates meanwhile is not emptied either.
 LogFileHandle LogFileHandle::Append(const std::string& fileName) {
     struct stat info {};
-    if (::stat(fileName.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return Create(fileName);
-    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) RaiseFileOpenError(fileName, errno);
-    LogFileHandle handle(fd);
-    ::lseek(fd, 0, SEEK_END);
-    return handle;
+    const bool exists = ::stat(fileName.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    const int fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | (exists ? 0 : O_CREAT), kNewFileMode);
+    if (fd < 0) {
+        if (exists) RaiseFileOpenError(fileName, errno);
+        RaiseFileCreateError(fileName, errno);
+    }
+    return LogFileHandle(fd);
 }
 
-void LogFileHandle::Write(std::string_view head, std::string_view body, std::string_view tail) const noexcept {
-    if (fd_ < 0) return;
-    iovec pieces[] = {{const_cast<char*>(head.data()), head.size()},
-                      {const_cast<char*>(body.data()), body.size()},
-                      {const_cast<char*>(tail.data()), tail.size()}};
-    [[maybe_unused]] const ssize_t written = ::writev(fd_, pieces, 3);
+int LogFileHandle::Write(std::string_view head, std::string_view body, std::string_view tail) const noexcept {
+    if (fd_ < 0) return EBADF;
+    return WriteFully(fd_, head, body, tail);
 }
 
 void LogFileHandle::Close() noexcept {
     if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+}
+
+int WriteFully(int fd, std::string_view head, std::string_view body, std::string_view tail) noexcept {
+    iovec pieces[] = {{const_cast<char*>(head.data()), head.size()},
+                      {const_cast<char*>(body.data()), body.size()},
+                      {const_cast<char*>(tail.data()), tail.size()}};
+    iovec* next = pieces;
+    int left = 3;
+    for (;;) {
+        while (left > 0 && next->iov_len == 0) {
+            ++next;
+            --left;
+        }
+        if (left == 0) return 0;
+        const ssize_t written = ::writev(fd, next, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return errno;
+        if (written == 0) return EIO;
+        auto done = static_cast<size_t>(written);
+        while (done >= next->iov_len && left > 0) {
+            done -= next->iov_len;
+            ++next;
+            --left;
+        }
+        if (left > 0) {
+            next->iov_base = static_cast<char*>(next->iov_base) + done;
+            next->iov_len -= done;
+        }
+    }
 }

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <limits>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include "runner/Settings.h"
@@ -37,33 +37,14 @@ void SwitchColour(ConsoleState& console, int colour, std::string& out) {
     console.colour = colour;
 }
 
-// Writes the pieces in order, however many calls that takes.
-void WriteAll(int fd, std::string_view head, std::string_view body, std::string_view tail) {
-    iovec pieces[] = {{const_cast<char*>(head.data()), head.size()},
-                      {const_cast<char*>(body.data()), body.size()},
-                      {const_cast<char*>(tail.data()), tail.size()}};
-    iovec* next = pieces;
-    int left = 3;
-    while (left > 0) {
-        if (next->iov_len == 0) {
-            ++next;
-            --left;
-            continue;
-        }
-        const ssize_t written = ::writev(fd, next, left);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;  // a closed or full output is not the run's failure
-        auto done = static_cast<std::size_t>(written);
-        while (left > 0 && done >= next->iov_len) {
-            done -= next->iov_len;
-            ++next;
-            --left;
-        }
-        if (left > 0) {
-            next->iov_base = static_cast<char*>(next->iov_base) + done;
-            next->iov_len -= done;
-        }
-    }
+// A log file that cannot take the lines would lose them silently, failures
+// included: the first failed write is said on standard error, once.
+void ReportLogWriteFailure(RunnerSettings& settings, int error) {
+    if (settings.LogWriteFailed) return;
+    settings.LogWriteFailed = true;
+    const std::string line = TimeStamp() + " Log file [" + settings.LogFile +
+                             "] cannot be written, lines from here on may be lost: " + std::strerror(error) + "\n";
+    WriteFully(STDERR_FILENO, line, {}, {});
 }
 
 std::int64_t TruncateToInt64(double value) {
@@ -97,7 +78,9 @@ void WriteLog(std::string_view label, std::string_view text, int colour) {
     head += ' ';
     if (settings.LogStream.IsOpen()) {
         head += label;
-        settings.LogStream.Write(head, text, "\r");
+        if (const int error = settings.LogStream.Write(head, text, "\r"); error != 0) {
+            ReportLogWriteFailure(settings, error);
+        }
         return;
     }
     // The state is only committed once the line has been built, so a failure
@@ -107,8 +90,12 @@ void WriteLog(std::string_view label, std::string_view text, int colour) {
     head += label;
     std::string tail = "\n";
     if (colour != kColourNormal) SwitchColour(console, kColourNormal, tail);
-    WriteAll(STDOUT_FILENO, head, text, tail);
+    WriteFully(STDOUT_FILENO, head, text, tail);  // a closed or full output is not the run's failure
     settings.Console = console;
+}
+
+void WriteErrorLine(std::string_view className, std::string_view message) {
+    WriteLog(std::string(className) + ": " + std::string(message), kColourError);
 }
 
 std::string FormatDuration(double elapsedDays) {
