@@ -1,5 +1,7 @@
 #include "db/ParamScan.h"
 
+#include "common/LineBreak.h"
+
 namespace vesk::db {
 
 namespace {
@@ -48,7 +50,7 @@ std::vector<ParamMarker> findParamMarkers(std::string_view text) {
         if (c == '\'' || c == '"') {
             i = pastQuoted(text, i + 1, c);
         } else if (c == '-' && next == '-') {
-            const size_t lineEnd = orEnd(text.find_first_of("\r\n", i + 1), text);
+            const size_t lineEnd = orEnd(FindLineBreak(text, i + 1), text);
             i = lineEnd < n ? lineEnd + 1 : n;
         } else if (c == '/' && next == '*') {
             const size_t close = text.find("*/", i + 2);

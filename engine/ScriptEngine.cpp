@@ -56,7 +56,7 @@ size_t ReadUpTo(int fd, char* into, size_t size, const std::string& fileName) {
 // three bytes are not kept. The size the descriptor gives sizes the buffer
 // once; the file may still grow while it is read, and a pipe's size is not
 // known, so reading goes on in growing steps until the end.
-std::string ReadScriptFile(const std::string& fileName) {
+TScriptBuffer ReadScriptFile(const std::string& fileName) {
     FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.Get() < 0) RaiseFileOpenError(fileName, errno);
     struct stat info {};
@@ -68,18 +68,18 @@ std::string ReadScriptFile(const std::string& fileName) {
     const size_t headSize = ReadUpTo(file.Get(), head, sizeof head, fileName);
     const size_t kept = headSize == 3 && static_cast<unsigned char>(head[0]) == 0xEF ? 0 : headSize;
     const auto known = static_cast<size_t>(S_ISREG(info.st_mode) ? std::max<off_t>(info.st_size, 0) : 0);
-    std::string bytes(known > headSize ? known - headSize + kept : kept, '\0');
-    std::memcpy(bytes.data(), head, kept);
-    size_t filled = kept + ReadUpTo(file.Get(), bytes.data() + kept, bytes.size() - kept, fileName);
-    while (filled == bytes.size()) {
+    TScriptBuffer bytes(known > headSize ? known - headSize + kept : kept);
+    if (kept > 0) std::memcpy(bytes.Data(), head, kept);
+    size_t filled = kept + ReadUpTo(file.Get(), bytes.Data() + kept, bytes.Capacity() - kept, fileName);
+    while (filled == bytes.Capacity()) {
         char probe;
         if (ReadUpTo(file.Get(), &probe, 1, fileName) == 0) break;
         if (filled >= kMaxScriptSize) RaiseTooLarge(fileName);
-        bytes.resize(std::min(kMaxScriptSize, std::max<size_t>(2 * bytes.size(), 64 * 1024)));
-        bytes[filled++] = probe;
-        filled += ReadUpTo(file.Get(), bytes.data() + filled, bytes.size() - filled, fileName);
+        bytes.Grow(std::min(kMaxScriptSize, std::max<size_t>(2 * bytes.Capacity(), 64 * 1024)));
+        bytes.Data()[filled++] = probe;
+        filled += ReadUpTo(file.Get(), bytes.Data() + filled, bytes.Capacity() - filled, fileName);
     }
-    bytes.resize(filled);
+    bytes.SetSize(filled);
     return bytes;
 }
 
@@ -100,7 +100,12 @@ void TIBScriptEngine::Clear() {
 }
 
 void TIBScriptEngine::LoadFromFile(const std::string& fileName) {
-    FScript.SetText(ReplaceMalformedUtf8(ReadScriptFile(fileName)));
+    TScriptBuffer bytes = ReadScriptFile(fileName);
+    if (WellFormedUtf8Prefix(bytes.View()) == bytes.View().size()) {
+        FScript.SetText(std::move(bytes));
+    } else {
+        FScript.SetText(ReplaceMalformedUtf8(std::string(bytes.View())));
+    }
 }
 
 std::string TIBScriptEngine::PositionText(const TStreamPoint& point) {
@@ -108,7 +113,9 @@ std::string TIBScriptEngine::PositionText(const TStreamPoint& point) {
 }
 
 void TIBScriptEngine::ParseScript() {
-    if (FParsedTexts.empty() || FParsedTexts.back() != FScript.SharedText()) FParsedTexts.push_back(FScript.SharedText());
+    if (FScript.Holder() && (FParsedTexts.empty() || FParsedTexts.back() != FScript.Holder())) {
+        FParsedTexts.push_back(FScript.Holder());
+    }
     TScriptParser parser(*this);
     parser.Run();
 }

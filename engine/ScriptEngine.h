@@ -157,7 +157,7 @@ private:
     // The texts that the statements' FSQL point into: the parsed script texts
     // (kept while their statements are, whatever is loaded meanwhile) and the
     // statement texts that differ from the script.
-    std::vector<std::shared_ptr<const std::string>> FParsedTexts;
+    std::vector<std::shared_ptr<const void>> FParsedTexts;
     std::deque<std::string> FStatementTexts;
     std::vector<std::unique_ptr<TIBScriptDirective>> FDirectives;
     TIBScriptStatementList FStatements;

@@ -28,7 +28,7 @@ TScriptParser::TScriptParser(TIBScriptEngine& engine)
 
 void TScriptParser::Run() {
     Script.Seek(0, 0);
-    const std::string& text = Script.Text();
+    const std::string_view text = Script.Text();
     const int32_t size = Script.Size();
     int32_t offset = 0;
     while (offset < size) {
@@ -49,7 +49,7 @@ void TScriptParser::Run() {
     FinishScript();
 }
 
-int32_t TScriptParser::PlainRun(const std::string& text, int32_t offset, int32_t size) const {
+int32_t TScriptParser::PlainRun(std::string_view text, int32_t offset, int32_t size) const {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
     int32_t i = offset;
     switch (State) {
@@ -77,7 +77,7 @@ int32_t TScriptParser::PlainRun(const std::string& text, int32_t offset, int32_t
     return i - offset;
 }
 
-void TScriptParser::ScanByte(const std::string& text, int32_t offset) {
+void TScriptParser::ScanByte(std::string_view text, int32_t offset) {
     Ch = text[static_cast<size_t>(offset)];
     // After an END took its terminator, a blank stands in its place so that
     // the END is not glued to what follows.

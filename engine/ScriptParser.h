@@ -41,8 +41,8 @@ private:
     enum class TRoutineHead : uint8_t { Unknown, Yes, No };
 
     // Scanner and statement assembly.
-    int32_t PlainRun(const std::string& text, int32_t offset, int32_t size) const;
-    void ScanByte(const std::string& text, int32_t offset);
+    int32_t PlainRun(std::string_view text, int32_t offset, int32_t size) const;
+    void ScanByte(std::string_view text, int32_t offset);
     void AddStatement();
     void FinishScript();
     void ResetPending();

@@ -3,7 +3,16 @@
 #include <algorithm>
 
 void TTextStream::SetText(std::string text) {
-    FText = std::make_shared<const std::string>(std::move(text));
+    auto held = std::make_shared<const std::string>(std::move(text));
+    FText = *held;
+    FHolder = std::move(held);
+    FPosition = 0;
+}
+
+void TTextStream::SetText(TScriptBuffer bytes) {
+    auto held = std::make_shared<const TScriptBuffer>(std::move(bytes));
+    FText = held->View();
+    FHolder = std::move(held);
     FPosition = 0;
 }
 
@@ -15,6 +24,6 @@ void TTextStream::ReadString(std::string& target, int32_t count) {
     if (count <= 0 || FPosition < 0 || FPosition >= Size()) return;
     const int32_t n = std::min(count, Size() - FPosition);
     // The script text stays UTF-8 whatever the locale: bytes pass unchanged.
-    target.append(*FText, static_cast<size_t>(FPosition), static_cast<size_t>(n));
+    target.append(FText, static_cast<size_t>(FPosition), static_cast<size_t>(n));
     FPosition += n;
 }

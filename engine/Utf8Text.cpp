@@ -1,12 +1,13 @@
 #include "engine/Utf8Text.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
 // Length of the valid sequence that starts at text[i], or 0 with `consumed`
 // set to the bytes of its invalid prefix (at least 1).
-size_t ValidSequenceAt(const std::string& text, size_t i, size_t& consumed) {
+size_t ValidSequenceAt(std::string_view text, size_t i, size_t& consumed) {
     const auto byteAt = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
     const uint8_t lead = byteAt(i);
     size_t need = 0;
@@ -39,18 +40,31 @@ size_t ValidSequenceAt(const std::string& text, size_t i, size_t& consumed) {
 
 }  // namespace
 
-std::string ReplaceMalformedUtf8(std::string bytes) {
+size_t WellFormedUtf8Prefix(std::string_view text) {
     size_t i = 0, consumed = 0;
-    // Fast path: nothing to copy while the text is valid.
-    while (i < bytes.size()) {
-        if (static_cast<uint8_t>(bytes[i]) < 0x80) {
+    while (i < text.size()) {
+        // ASCII, the common case, eight bytes at a time.
+        if (i + 8 <= text.size()) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if ((word & 0x8080808080808080u) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        if (static_cast<uint8_t>(text[i]) < 0x80) {
             ++i;
             continue;
         }
-        const size_t n = ValidSequenceAt(bytes, i, consumed);
+        const size_t n = ValidSequenceAt(text, i, consumed);
         if (n == 0) break;
         i += n;
     }
+    return i;
+}
+
+std::string ReplaceMalformedUtf8(std::string bytes) {
+    size_t i = WellFormedUtf8Prefix(bytes), consumed = 0;
     if (i == bytes.size()) return bytes;
 
     std::string out(bytes, 0, i);

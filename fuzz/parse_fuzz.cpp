@@ -77,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ScratchFile file;
     TIBScriptEngine engine;
     engine.LoadFromFile(file.Write(data, size));
-    const std::string& text = engine.Script().Text();
-    Require(ReplaceMalformedUtf8(text) == text, "loaded text is UTF-8");
+    const std::string_view text = engine.Script().Text();
+    Require(ReplaceMalformedUtf8(std::string(text)) == text, "loaded text is UTF-8");
 
     std::string firstError;
     try {

@@ -35,7 +35,7 @@ std::string LoadThroughPipe(const std::string& bytes) {
     TIBScriptEngine engine;
     engine.LoadFromFile(path);
     writer.join();
-    return engine.Script().Text();
+    return std::string(engine.Script().Text());
 }
 
 TEST(ScriptHoldingTest, ScriptFromAPipe) {
