@@ -65,35 +65,45 @@ public:
         using reference = const TIBScriptStatement*;
 
         const_iterator() = default;
-        explicit const_iterator(std::deque<TIBScriptStatement>::const_iterator at) : at_(at) {}
-        const TIBScriptStatement* operator*() const { return &*at_; }
+        const_iterator(const TIBScriptStatementList* list, size_t index) : list_(list), index_(index) {}
+        const TIBScriptStatement* operator*() const { return (*list_)[index_]; }
         const_iterator& operator++() {
-            ++at_;
+            ++index_;
             return *this;
         }
         const_iterator operator++(int) {
             const_iterator before = *this;
-            ++at_;
+            ++index_;
             return before;
         }
         bool operator==(const const_iterator&) const = default;
 
     private:
-        std::deque<TIBScriptStatement>::const_iterator at_;
+        const TIBScriptStatementList* list_ = nullptr;
+        size_t index_ = 0;
     };
 
-    size_t size() const { return items_.size(); }
-    bool empty() const { return items_.empty(); }
-    const TIBScriptStatement* operator[](size_t index) const { return &items_[index]; }
-    TIBScriptStatement* operator[](size_t index) { return &items_[index]; }
-    const_iterator begin() const { return const_iterator(items_.begin()); }
-    const_iterator end() const { return const_iterator(items_.end()); }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const TIBScriptStatement* operator[](size_t index) const { return &blocks_[index / kBlock][index % kBlock]; }
+    TIBScriptStatement* operator[](size_t index) { return &blocks_[index / kBlock][index % kBlock]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size_}; }
 
-    TIBScriptStatement& Add() { return items_.emplace_back(); }
-    void clear() { items_.clear(); }
+    TIBScriptStatement& Add() {
+        if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<TIBScriptStatement[]>(kBlock));
+        const size_t index = size_++;
+        return blocks_[index / kBlock][index % kBlock];
+    }
+    void clear() {
+        blocks_.clear();
+        size_ = 0;
+    }
 
 private:
-    std::deque<TIBScriptStatement> items_;
+    static constexpr size_t kBlock = 1024;
+    std::vector<std::unique_ptr<TIBScriptStatement[]>> blocks_;
+    size_t size_ = 0;
 };
 
 using TOnIBScriptEngineError =
