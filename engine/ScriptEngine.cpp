@@ -12,6 +12,7 @@
 #include "common/Exceptions.h"
 #include "db/ZQuery.h"
 #include "engine/ScriptParser.h"
+#include "engine/ScriptText.h"
 #include "engine/Utf8Text.h"
 
 namespace {
@@ -71,6 +72,15 @@ std::string ReadWholeFile(const std::string& fileName) {
     return bytes;
 }
 
+// The server's lexer ends a statement at a NUL byte outside a literal, so the
+// rest of the statement would be lost: such a script is refused whole.
+void RefuseNulBytes(const std::string& text) {
+    const size_t at = text.find('\0');
+    if (at != std::string::npos) {
+        throw Exception("Script holds a NUL byte " + TIBScriptEngine::PositionText(PointAtOffset(text, at)));
+    }
+}
+
 }  // namespace
 
 TIBScriptEngine::TIBScriptEngine() : FQuery(std::make_unique<TZQuery>()) {}
@@ -87,7 +97,9 @@ void TIBScriptEngine::LoadFromFile(const std::string& fileName) {
     std::string bytes = ReadWholeFile(fileName);
     // A first byte 0xEF is taken for a byte-order mark: its three bytes go.
     if (bytes.size() > 2 && static_cast<unsigned char>(bytes[0]) == 0xEF) bytes.erase(0, 3);
-    FScript.SetText(ReplaceMalformedUtf8(std::move(bytes)));
+    std::string text = ReplaceMalformedUtf8(std::move(bytes));
+    RefuseNulBytes(text);
+    FScript.SetText(std::move(text));
 }
 
 std::string TIBScriptEngine::PositionText(const TStreamPoint& point) {

@@ -76,6 +76,23 @@ size_t LeadingCommentsLength(std::string_view text) {
 
 void SkipLeadingComments(std::string& text) { text.erase(0, LeadingCommentsLength(text)); }
 
+TStreamPoint PointAtOffset(std::string_view text, size_t offset) {
+    TStreamPoint point;
+    point.Offset = static_cast<int64_t>(offset);
+    char prev = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (ch == '\r' || (ch == '\n' && prev != '\r')) {
+            ++point.Line;
+            point.Pos = 1;
+        }
+        if (i == offset) break;
+        ++point.Pos;
+        prev = ch;
+    }
+    return point;
+}
+
 bool StartsRoutineDefinition(std::string_view text) {
     TWordReader words(text.substr(LeadingCommentsLength(text)));
     if (words.Take("EXECUTE", true)) return words.Take("BLOCK", false);

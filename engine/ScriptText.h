@@ -17,6 +17,10 @@ void TrimLeadingBlanks(std::string& text);
 size_t LeadingCommentsLength(std::string_view text);
 void SkipLeadingComments(std::string& text);
 
+// The line and position of the byte at offset, counted as the parser counts
+// them while it reads the text.
+TStreamPoint PointAtOffset(std::string_view text, size_t offset);
+
 // Whether the text, after leading whitespace and comments, begins a routine
 // definition: CREATE, ALTER, RECREATE or CREATE OR ALTER followed by PROCEDURE,
 // TRIGGER, FUNCTION or PACKAGE, or EXECUTE BLOCK; in any letter case.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "common/Exceptions.h"
@@ -76,7 +77,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ScratchFile file;
     TIBScriptEngine engine;
-    engine.LoadFromFile(file.Write(data, size));
+    // A first byte 0xEF is taken for a byte-order mark: its three bytes go.
+    const size_t skipped = size > 2 && data[0] == 0xEF ? 3 : 0;
+    const bool holdsNul = size > skipped && std::memchr(data + skipped, 0, size - skipped) != nullptr;
+    try {
+        engine.LoadFromFile(file.Write(data, size));
+    } catch (const Exception&) {
+        Require(holdsNul, "only a NUL byte refuses a script");
+        return 0;
+    }
+    Require(!holdsNul, "a NUL byte is refused");
     const std::string& text = engine.Script().Text();
     Require(ReplaceMalformedUtf8(text) == text, "loaded text is UTF-8");
 

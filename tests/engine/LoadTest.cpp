@@ -16,6 +16,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 struct LoadCase {
     std::string name;
     std::string fileBytes;
@@ -35,7 +37,6 @@ TEST(LoadTest, FileBytesToText) {
         {"truncated sequence then ASCII", "a\xE2\x82" "b", "a?b"},
         {"overlong and surrogate forms", "\xC0\xAF|\xED\xA0\x80|", "??|???|"},
         {"neighbours that form UTF-8 stay", "\xC3\xA9\xA9", "é?"},
-        {"NUL bytes kept", std::string("A\0B;", 4), std::string("A\0B;", 4)},
         {"CR LF kept", "A;\r\nB;\n", "A;\r\nB;\n"},
     };
     TempDir dir;
@@ -46,6 +47,36 @@ TEST(LoadTest, FileBytesToText) {
         EXPECT_EQ(engine.Script().Text(), c.text);
         EXPECT_EQ(engine.Script().FPosition, 0);
         EXPECT_TRUE(engine.Statements().empty());
+    }
+}
+
+// The server's lexer stops at a NUL outside a literal: the rest of the
+// statement would be lost, so such a script is refused whole.
+TEST(LoadTest, NulByteRefusesTheScript) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"DELETE FROM T\0 WHERE ID = 2;"s, "at line 1, pos 13"},
+        {"\0"s, "at line 1, pos 0"},
+        {"\xEF\xBB\xBF\0"s, "at line 1, pos 0"},
+        {"A;\r\nB\0"s, "at line 2, pos 4"},
+        {"A;\nB\0"s, "at line 2, pos 3"},
+        {"A;\rB\0"s, "at line 2, pos 3"},
+        {"A;\n\rB\0"s, "at line 3, pos 3"},
+        {"SELECT 'a\0b' FROM A;"s, "at line 1, pos 9"},
+        {"-- c\0\nA; \0"s, "at line 1, pos 4"},
+    };
+    TempDir dir;
+    for (const auto& [bytes, position] : cases) {
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        TIBScriptEngine engine;
+        engine.SetScriptText("previous");
+        try {
+            engine.LoadFromFile(dir.WriteFile("nul.sql", bytes).string());
+            ADD_FAILURE() << "loaded";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.ClassName(), "Exception");
+            EXPECT_EQ(e.Message(), "Script holds a NUL byte " + position);
+        }
+        EXPECT_EQ(engine.Script().Text(), "previous");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ParseCase.h"
 #include "engine/ScriptText.h"
 
 namespace {
@@ -46,6 +47,18 @@ TEST(ScriptTextTest, TextAtOffsetIs) {
         script.SetPosition(1);
         EXPECT_EQ(TextAtOffsetIs(script, {1, 0, c.offset}, c.keyword), c.is) << c.text;
         EXPECT_EQ(script.FPosition, 1);
+    }
+}
+
+// The load names a byte's place as the parser's own messages do.
+TEST(ScriptTextTest, PointAtOffsetCountsAsTheParser) {
+    for (const std::string prefix : {"", "A;", "A;\r\n", "A;\n", "A;\r", "\n\r", "\r\r\n\n", "'a\nb\r\nc' X;\r\n  "}) {
+        const std::string text = prefix + "*/";
+        const TStreamPoint point = PointAtOffset(text, text.size() - 1);
+        EXPECT_EQ(point.Offset, static_cast<int64_t>(text.size() - 1));
+        const ParseOutcome parsed = ParseText(text);
+        EXPECT_EQ(parsed.error, Error("Comments are closed without been opened " + TIBScriptEngine::PositionText(point)))
+            << testing::PrintToString(text);
     }
 }
 

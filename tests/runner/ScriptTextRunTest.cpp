@@ -1,0 +1,103 @@
+// What the script file itself holds, run end to end by the built program on a
+// real Firebird: bytes a script must not hold, text left at its end, SET TERM
+// as users write it, words that only look like blocks, routine bodies in any
+// letter case. Its lines, exit status and what the database holds afterwards.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/ProgramRun.h"
+#include "support/ScratchDatabase.h"
+
+namespace {
+
+using namespace std::string_literals;
+using Lines = std::vector<std::string>;
+
+struct TextRunCase {
+    const char* name;
+    std::string script;
+    Lines options;   // besides the script, -D, -P, -E and -V
+    Lines expected;  // messages after the "Script: " line; a final "*" matches a prefix
+    int exitStatus;
+    const char* check;   // one-column query read afterwards through isql
+    const char* values;  // its values, one per line
+};
+
+// Two committed rows: a script refused whole leaves them as they are.
+const char* kSetup =
+    "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20));\nCOMMIT;\n"
+    "INSERT INTO T VALUES (1, 'a');\nINSERT INTO T VALUES (2, 'b');\nCOMMIT;\n";
+
+std::string done(int statements) {
+    return "Script execution completed (total statements: " + std::to_string(statements) +
+           ", execution time X), committing...";
+}
+
+const std::vector<TextRunCase> kCases = {
+    {"the same script without its NUL byte runs",
+     "INSERT INTO T VALUES (3, 'c');\nDELETE FROM T WHERE ID = 2;\n"s,
+     {},
+     {done(2), "Done."},
+     0, "select ID from T order by ID", "1\n3\n"},
+    {"a NUL byte refuses the whole script",
+     "INSERT INTO T VALUES (3, 'c');\nDELETE FROM T\0 WHERE ID = 2;\n"s,
+     {},
+     {"Exception: Script holds a NUL byte at line 2, pos 15"},
+     1, "select ID from T order by ID", "1\n2\n"},
+};
+
+Lines afterScriptLine(const Lines& messages) {
+    static const std::regex duration("execution time [^)]*\\)");
+    Lines out;
+    bool seen = false;
+    for (const std::string& m : messages) {
+        if (seen) out.push_back(std::regex_replace(m, duration, "execution time X)"));
+        seen = seen || m.starts_with("Script: ");
+    }
+    return out;
+}
+
+void expectLines(const Lines& actual, const Lines& expected) {
+    ASSERT_EQ(actual.size(), expected.size()) << ::testing::PrintToString(actual);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i].ends_with("*")) {
+            EXPECT_TRUE(actual[i].starts_with(expected[i].substr(0, expected[i].size() - 1)))
+                << "line " << i << ": " << actual[i];
+        } else {
+            EXPECT_EQ(actual[i], expected[i]) << "line " << i;
+        }
+    }
+}
+
+void runCase(FirebirdSide side, const TextRunCase& c) {
+    SCOPED_TRACE(c.name);
+    ScratchDatabase db(side);
+    db.Isql(kSetup);
+    const auto script = db.Dir().WriteFile("run.sql", c.script);
+    const auto log = db.Dir().Path() / "run.log";
+    const std::string dbArg = side == FirebirdSide::Server ? db.Path() : "test.fdb";
+    Lines args = {script.string(), "-D" + dbArg, "-Pmasterkey", "-E", "-V" + log.string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ProgramRunOptions options;
+    options.workDir = db.Dir().Path();
+    const ProgramResult result = RunVeskrun(args, options);
+
+    EXPECT_EQ(result.exitStatus, c.exitStatus);
+    expectLines(afterScriptLine(LogFileMessages(ReadFileBytes(log))), c.expected);
+    EXPECT_EQ(db.Values(c.check), c.values);
+}
+
+class ScriptTextRun : public ::testing::TestWithParam<FirebirdSide> {};
+
+TEST_P(ScriptTextRun, LinesExitStatusAndDatabase) {
+    for (const TextRunCase& c : kCases) runCase(GetParam(), c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Firebird, ScriptTextRun, ::testing::Values(FirebirdSide::Embedded, FirebirdSide::Server),
+                         [](const auto& info) { return info.param == FirebirdSide::Embedded ? "Embedded" : "Server"; });
+
+}  // namespace
