@@ -161,7 +161,11 @@ void TScriptParser::FinishScript() {
     if (State == TScanState::String) throw Exception("String is not closed before end of script");
     if (State == TScanState::BlockComment) throw Exception("Comment is not closed before end of script");
     if (BraceOpen) throw Exception("Directive is not closed before end of script");
-    // Text after the last completed statement is dropped.
+    // A statement left without its terminator (or held open by a routine
+    // header) would be lost; blanks, line breaks and comments are nothing.
+    if (LeadingCommentsLength(Pending) != Pending.size()) {
+        throw Exception("Statement is not terminated before end of script");
+    }
     Pending.clear();
 }
 

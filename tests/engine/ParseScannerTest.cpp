@@ -6,7 +6,6 @@ namespace {
 
 const std::vector<ParseCase> kScannerCases = {
     {"empty text", "", {}},
-    {"no terminator", "SELECT 1 FROM A", {}},
     {"lines counted at CR LF", "SELECT 1 FROM A;\r\n\r\nSELECT 2 FROM B;",
      {{"SELECT 1 FROM A;", 1}, {"SELECT 2 FROM B;", 3}}},
     {"statement over two lines keeps its line break", "SELECT 1\r\nFROM A;", {{"SELECT 1\r\nFROM A;", 2}}},
@@ -49,6 +48,18 @@ const std::vector<ParseCase> kScannerCases = {
     {"unclosed string", "SELECT 'abc FROM A; SELECT 2 FROM B;", {}, Error("String is not closed before end of script")},
     {"unclosed block comment", "SELECT 1; /* open", {{"SELECT 1;", 1}}, Error("Comment is not closed before end of script")},
     {"string reported before comment", "/* a */ 'x /*", {}, Error("String is not closed before end of script")},
+    {"no terminator", "SELECT 1 FROM A", {}, Error("Statement is not terminated before end of script")},
+    {"last statement without terminator", "SELECT 1 FROM A;\r\nINSERT INTO A VALUES (2)", {{"SELECT 1 FROM A;", 1}},
+     Error("Statement is not terminated before end of script")},
+    {"script ends under another terminator", "SET TERM ^ ;\nSELECT 1 FROM A^\nSELECT 2 FROM B;\n", {{"SELECT 1 FROM A", 2}},
+     Error("Statement is not terminated before end of script")},
+    {"lone semicolon at the end under another terminator", "SET TERM ^ ;\nSELECT 1 FROM A^\n;", {{"SELECT 1 FROM A", 2}},
+     Error("Statement is not terminated before end of script")},
+    {"SET TERM without terminator at the end", "SELECT 1;\nSET TERM ^", {{"SELECT 1;", 1}},
+     Error("Statement is not terminated before end of script")},
+    {"text after a trailing comment", "SELECT 1; -- tail\nX", {{"SELECT 1;", 1}},
+     Error("Statement is not terminated before end of script")},
+    {"blanks, line breaks and comments at the end", "SELECT 1; \t\r\n-- a\r\n/* b */ \n--", {{"SELECT 1;", 1}}},
 
     // SET TERM.
     {"SET TERM round trip", "SET TERM ^ ;\r\nSELECT 1 FROM A^\r\nSET TERM ; ^\r\nSELECT 2 FROM B;\r\n",

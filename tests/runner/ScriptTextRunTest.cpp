@@ -48,6 +48,22 @@ const std::vector<TextRunCase> kCases = {
      {},
      {"Exception: Script holds a NUL byte at line 2, pos 15"},
      1, "select ID from T order by ID", "1\n2\n"},
+
+    {"a last statement without its terminator stops the run before anything",
+     "INSERT INTO T VALUES (3, 'c');\nINSERT INTO T VALUES (4, 'd')"s,
+     {},
+     {"Exception: Statement is not terminated before end of script"},
+     1, "select ID from T order by ID", "1\n2\n"},
+    {"a script that ends under another terminator stops the run before anything",
+     "SET TERM ^ ;\nINSERT INTO T VALUES (3, 'c')^\nINSERT INTO T VALUES (4, 'd');\n"s,
+     {},
+     {"Exception: Statement is not terminated before end of script"},
+     1, "select ID from T order by ID", "1\n2\n"},
+    {"comments after the last terminator are no statement",
+     "INSERT INTO T VALUES (3, 'c');\n-- the end\n/* really */\n"s,
+     {},
+     {done(1), "Done."},
+     0, "select ID from T order by ID", "1\n2\n3\n"},
 };
 
 Lines afterScriptLine(const Lines& messages) {
