@@ -13,7 +13,6 @@
 #include "db/ZQuery.h"
 #include "engine/ScriptParser.h"
 #include "engine/ScriptText.h"
-#include "engine/Utf8Text.h"
 
 namespace {
 
@@ -95,11 +94,11 @@ void TIBScriptEngine::Clear() {
 
 void TIBScriptEngine::LoadFromFile(const std::string& fileName) {
     std::string bytes = ReadWholeFile(fileName);
-    // A first byte 0xEF is taken for a byte-order mark: its three bytes go.
-    if (bytes.size() > 2 && static_cast<unsigned char>(bytes[0]) == 0xEF) bytes.erase(0, 3);
-    std::string text = ReplaceMalformedUtf8(std::move(bytes));
-    RefuseNulBytes(text);
-    FScript.SetText(std::move(text));
+    // Bytes that are not UTF-8 stay as they are: the server refuses them in a
+    // literal, and a conversion to another character set names them.
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+    RefuseNulBytes(bytes);
+    FScript.SetText(std::move(bytes));
 }
 
 std::string TIBScriptEngine::PositionText(const TStreamPoint& point) {

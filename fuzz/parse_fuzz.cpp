@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "common/Exceptions.h"
 #include "engine/ScriptEngine.h"
-#include "engine/Utf8Text.h"
 
 namespace {
 
@@ -77,8 +77,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ScratchFile file;
     TIBScriptEngine engine;
-    // A first byte 0xEF is taken for a byte-order mark: its three bytes go.
-    const size_t skipped = size > 2 && data[0] == 0xEF ? 3 : 0;
+    const size_t skipped = size > 2 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF ? 3 : 0;
     const bool holdsNul = size > skipped && std::memchr(data + skipped, 0, size - skipped) != nullptr;
     try {
         engine.LoadFromFile(file.Write(data, size));
@@ -88,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Require(!holdsNul, "a NUL byte is refused");
     const std::string& text = engine.Script().Text();
-    Require(ReplaceMalformedUtf8(text) == text, "loaded text is UTF-8");
+    Require(text == std::string_view(reinterpret_cast<const char*>(data) + skipped, size - skipped),
+            "loaded text is the file less its byte-order mark");
 
     std::string firstError;
     try {

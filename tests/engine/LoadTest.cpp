@@ -29,14 +29,8 @@ TEST(LoadTest, FileBytesToText) {
         {"empty file", "", ""},
         {"byte-order mark alone", "\xEF\xBB\xBF", ""},
         {"byte-order mark dropped", "\xEF\xBB\xBFSELECT 1;", "SELECT 1;"},
-        {"any first byte 0xEF takes three bytes", "\xEF\x80\x80X;", "X;"},
-        {"one byte 0xEF", "\xEF", "?"},
-        {"two bytes from 0xEF", "\xEF\xBB", "?"},
+        {"one mark dropped, a second one kept", "\xEF\xBB\xBF\xEF\xBB\xBFX;", "\xEF\xBB\xBFX;"},
         {"UTF-8 kept", "SELECT 'é€😀' FROM \"Таблица\";", "SELECT 'é€😀' FROM \"Таблица\";"},
-        {"single-byte code page", "caf\xE9 \xE9\xE9;", "caf? ??;"},
-        {"truncated sequence then ASCII", "a\xE2\x82" "b", "a?b"},
-        {"overlong and surrogate forms", "\xC0\xAF|\xED\xA0\x80|", "??|???|"},
-        {"neighbours that form UTF-8 stay", "\xC3\xA9\xA9", "é?"},
         {"CR LF kept", "A;\r\nB;\n", "A;\r\nB;\n"},
     };
     TempDir dir;
@@ -47,6 +41,28 @@ TEST(LoadTest, FileBytesToText) {
         EXPECT_EQ(engine.Script().Text(), c.text);
         EXPECT_EQ(engine.Script().FPosition, 0);
         EXPECT_TRUE(engine.Statements().empty());
+    }
+}
+
+// Bytes that are not UTF-8 reach the parser and the database as they are:
+// the server refuses them in a literal, a character set conversion names them.
+TEST(LoadTest, BytesThatAreNotUtf8AreKept) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"a first character from U+F000 up", "\xEF\x80\x80X;"},
+        {"0xEF 0xBB without 0xBF", "\xEF\xBB\xC0X;"},
+        {"one byte 0xEF", "\xEF"},
+        {"two bytes from 0xEF", "\xEF\xBB"},
+        {"single-byte code page", "INSERT INTO T VALUES ('caf\xE9 \xE9\xE9');"},
+        {"truncated sequence then ASCII", "a\xE2\x82" "b"},
+        {"overlong and surrogate forms", "\xC0\xAF|\xED\xA0\x80|"},
+        {"neighbours that form UTF-8", "\xC3\xA9\xA9"},
+    };
+    TempDir dir;
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        TIBScriptEngine engine;
+        engine.LoadFromFile(dir.WriteFile("script.sql", bytes).string());
+        EXPECT_EQ(engine.Script().Text(), bytes);
     }
 }
 

@@ -120,4 +120,72 @@ TEST(ParseBlockTest, TableUnderUtf8Locale) {
     std::setlocale(LC_ALL, saved.c_str());
 }
 
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// Bytes that are not UTF-8 next to block, routine and directive keywords act as
+// any other byte that is no neighbour of a keyword: each "@" of a text is
+// filled with such bytes and with as many "~", and the two parses must agree.
+void ExpectFillersAgree() {
+    const std::vector<std::string> texts = {
+        "EXECUTE BLOCK AS BEGIN @ END;",
+        "EXECUTE BLOCK AS BEGIN X = @; END@;",
+        "EXECUTE BLOCK AS @BEGIN X = 1; END;",
+        "EXECUTE BLOCK AS BEGIN@ X = 1; END;",
+        "EXECUTE BLOCK AS BEGIN X = 1; @END;",
+        "EXECUTE BLOCK AS BEGIN X = 1; END @",
+        "SELECT @CASE WHEN A THEN 1 END FROM T;",
+        "SELECT CASE@ WHEN A THEN 1 END FROM T;",
+        "SELECT CASE WHEN A THEN 1 @END FROM T;",
+        "SELECT CASE WHEN A THEN 1 END@ FROM T;",
+        "SELECT A @AS B FROM T;",
+        "CREATE PROCEDURE P@ AS DECLARE X INT; BEGIN END;",
+        "CREATE PROCEDURE P @AS DECLARE X INT; BEGIN END;",
+        "CREATE PROCEDURE P AS@ DECLARE X INT; BEGIN END;",
+        "CREATE@ PROCEDURE P AS DECLARE X INT; BEGIN END;",
+        "@CREATE PROCEDURE P AS DECLARE X INT; BEGIN END;",
+        "{$IFEXISTS @}A;{$ENDIF}",
+        "{$IFEXISTS@ q}A;{$ENDIF}",
+        "{$IFEXISTS q}A;{$ELSE@}B;{$ENDIF}",
+        "{$IFEXISTS q}A;@{$ELSE}B;{$ENDIF}@;",
+        "{$IFNOTEXISTS q@}A;{$ENDIF@}",
+        "{$@IFEXISTS q}A;{$ENDIF}",
+        "SET TERM @ ;\nSELECT 1@",
+        "SET TERM ^ ;\nEXECUTE BLOCK AS BEGIN END@^",
+        "-- @\nSELECT '@' /* @ */ FROM T;",
+        "SELECT 1 FROM T; @",
+    };
+    // A Latin-1 letter, a lead byte alone, a sequence cut short, a lone
+    // continuation byte, bytes UTF-8 never holds, overlong and surrogate forms,
+    // more than the block tracker looks at.
+    const std::vector<std::string> fillers = {"\xE9", "\xC3", "\xE2\x82", "\x80", "\xFF\xFE", "\xC0\xAF",
+                                              "\xED\xA0\x80", std::string(9, '\xE9')};
+    for (const std::string& text : texts) {
+        for (const std::string& filler : fillers) {
+            const std::string stand(filler.size(), '~');
+            SCOPED_TRACE(testing::PrintToString(ReplaceAll(text, "@", filler)));
+            const ParseOutcome expected = ParseText(ReplaceAll(text, "@", stand));
+            const ParseOutcome got = ParseText(ReplaceAll(text, "@", filler));
+            std::vector<ParsedStatement> statements = expected.statements;
+            for (ParsedStatement& s : statements) s.sql = ReplaceAll(s.sql, stand, filler);
+            EXPECT_EQ(got.statements, statements);
+            EXPECT_EQ(got.error, ReplaceAll(expected.error, stand, filler));
+        }
+    }
+}
+
+TEST(ParseBlockTest, BytesThatAreNotUtf8NextToKeywords) {
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        if (std::setlocale(LC_ALL, locale) == nullptr) continue;
+        ExpectFillersAgree();
+    }
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
 }  // namespace

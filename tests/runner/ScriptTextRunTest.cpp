@@ -64,6 +64,33 @@ const std::vector<TextRunCase> kCases = {
      {},
      {done(1), "Done."},
      0, "select ID from T order by ID", "1\n2\n3\n"},
+
+    // Bytes that are not UTF-8 reach the server as they are, as isql sends them.
+    {"a Latin-1 byte in a literal fails the statement with the server's message",
+     "INSERT INTO T VALUES (3, 'caf\xE9');\n"s,
+     {},
+     {"Statement: INSERT INTO T VALUES (3, 'caf\xE9');",
+      "Error in script at line 1, SQL code 0: Dynamic SQL Error\n-SQL error code = -104\n-Malformed string\n*",
+      "Completed with errors."},
+     1, "select ID from T order by ID", "1\n2\n"},
+    {"Latin-1 bytes in comments between statements change nothing",
+     "-- caf\xE9\nINSERT INTO T VALUES (3, 'c');\n/* \xE9 */ INSERT INTO T VALUES (4, 'd'); -- \xE9\n"s,
+     {},
+     {done(2), "Done."},
+     0, "select ID from T order by ID", "1\n2\n3\n4\n"},
+    {"converting to another character set names the byte that is not UTF-8",
+     "INSERT INTO T VALUES (3, 'caf\xE9');\n"s,
+     {"-CWIN1252"},
+     {"Statement: INSERT INTO T VALUES (3, 'caf\xE9');",
+      "Error in script at line 1, SQL code 0: Cannot convert the text to the character set WIN1252: "
+      "byte 30 (0xE9) is not UTF-8",
+      "Completed with errors."},
+     1, "select ID from T order by ID", "1\n2\n"},
+    {"a byte-order mark is dropped",
+     "\xEF\xBB\xBFINSERT INTO T VALUES (3, 'caf\xC3\xA9');\n"s,
+     {},
+     {done(1), "Done."},
+     0, "select NAME from T where ID = 3", "caf\xC3\xA9\n"},
 };
 
 Lines afterScriptLine(const Lines& messages) {
