@@ -129,9 +129,10 @@ void TScriptParser::AddStatement() {
     std::string_view text(Pending);
     text.remove_prefix(LeadingCommentsLength(text));
 
-    if (text.size() >= 9 && SameText(text.substr(0, 9), "SET TERM ")) {
-        std::string_view symbol = text.substr(9);
-        if (!symbol.empty()) symbol.remove_suffix(1);  // the terminator in force, or whatever ends the text
+    if (const size_t command = SetTermLength(text); command > 0) {
+        std::string_view symbol = text.substr(command);
+        // The terminator in force goes once: any other has gone above.
+        if (Term == ';' && symbol.ends_with(';')) symbol.remove_suffix(1);
         symbol = Trim(symbol);
         if (symbol.size() != 1) Fail("Multisymbol TERMs are not supported ");
         Term = symbol.front();

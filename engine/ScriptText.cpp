@@ -76,6 +76,18 @@ size_t LeadingCommentsLength(std::string_view text) {
 
 void SkipLeadingComments(std::string& text) { text.erase(0, LeadingCommentsLength(text)); }
 
+size_t SetTermLength(std::string_view text) {
+    size_t at = 0;
+    for (std::string_view word : {"SET", "TERM"}) {
+        if (!SameText(text.substr(at, word.size()), word)) return 0;
+        const size_t gap = at + word.size();
+        at = gap;
+        while (at < text.size() && IsBlankOrBreak(text[at])) ++at;
+        if (at == gap) return 0;
+    }
+    return at;
+}
+
 TStreamPoint PointAtOffset(std::string_view text, size_t offset) {
     TStreamPoint point;
     point.Offset = static_cast<int64_t>(offset);

@@ -17,6 +17,11 @@ void TrimLeadingBlanks(std::string& text);
 size_t LeadingCommentsLength(std::string_view text);
 void SkipLeadingComments(std::string& text);
 
+// The length of a leading "SET TERM " command word pair: SET and TERM in any
+// letter case, each followed by one or more blanks, TABs or line breaks; 0
+// when the text does not begin so.
+size_t SetTermLength(std::string_view text);
+
 // The line and position of the byte at offset, counted as the parser counts
 // them while it reads the text.
 TStreamPoint PointAtOffset(std::string_view text, size_t offset);

@@ -65,6 +65,14 @@ const std::vector<TextRunCase> kCases = {
      {done(1), "Done."},
      0, "select ID from T order by ID", "1\n2\n3\n"},
 
+    {"SET TERM as isql users write it",
+     "SET TERM ^ ;\nEXECUTE BLOCK AS BEGIN INSERT INTO T VALUES (3, 'c'); END^\nSET TERM ;^\n"
+     "INSERT INTO T VALUES (4, 'd');\nset\tterm\n! ;\nEXECUTE BLOCK AS BEGIN INSERT INTO T VALUES (5, 'e'); END!\n"
+     "SET  TERM ; !\n"s,
+     {},
+     {done(3), "Done."},
+     0, "select ID from T order by ID", "1\n2\n3\n4\n5\n"},
+
     // Bytes that are not UTF-8 reach the server as they are, as isql sends them.
     {"a Latin-1 byte in a literal fails the statement with the server's message",
      "INSERT INTO T VALUES (3, 'caf\xE9');\n"s,
