@@ -71,6 +71,8 @@ void TScriptParser::TrackBlock() {
         }
     }
     if (counted == nullptr) return;
+    // CASE [IN]SENSITIVE in a collation's definition opens no expression.
+    if (counted->keyword == TBlockKeyword::Case && StatementHead() == TStatementHead::Collation) return;
 
     const bool wasInBlock = InBlock;
     bool taken = false;
@@ -117,10 +119,15 @@ void TScriptParser::TrackBlock() {
 }
 
 // AS opens the header region only in a routine definition, and only before its body.
-bool TScriptParser::InRoutineHeader() {
-    if (BodyStarted) return false;
-    if (RoutineHead == TRoutineHead::Unknown) {
-        RoutineHead = StartsRoutineDefinition(Pending) ? TRoutineHead::Yes : TRoutineHead::No;
+bool TScriptParser::InRoutineHeader() { return !BodyStarted && StatementHead() == TStatementHead::Routine; }
+
+// Taken once per statement, at its first AS or CASE: the words that decide
+// stand before either.
+TScriptParser::TStatementHead TScriptParser::StatementHead() {
+    if (Head == TStatementHead::Unknown) {
+        Head = StartsRoutineDefinition(Pending)     ? TStatementHead::Routine
+               : StartsCollationDefinition(Pending) ? TStatementHead::Collation
+                                                    : TStatementHead::Other;
     }
-    return RoutineHead == TRoutineHead::Yes;
+    return Head;
 }

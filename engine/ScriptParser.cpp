@@ -153,7 +153,7 @@ void TScriptParser::ResetPending(std::string_view text) {
     // The routine header belongs to the statement just completed.
     AfterAs = false;
     BodyStarted = false;
-    RoutineHead = TRoutineHead::Unknown;
+    Head = TStatementHead::Unknown;
 }
 
 void TScriptParser::FinishScript() {

@@ -36,7 +36,8 @@ public:
 private:
     enum class TScanState { Normal, String, BlockComment, LineComment };
     enum class TBlockKind : uint8_t { Begin, Case };
-    enum class TRoutineHead : uint8_t { Unknown, Yes, No };
+    // What the words at the front of the statement make of it, for the block tracker.
+    enum class TStatementHead : uint8_t { Unknown, Routine, Collation, Other };
 
     // Scanner and statement assembly.
     int32_t PlainRun(const std::string& text, int32_t offset, int32_t size) const;
@@ -49,6 +50,7 @@ private:
     // Block tracker.
     void TrackBlock();
     bool InRoutineHeader();
+    TStatementHead StatementHead();
 
     // Directive steps.
     void OpenBrace();
@@ -79,7 +81,7 @@ private:
 
     std::vector<TBlockKind> Blocks;  // the open blocks, innermost last
     bool BodyStarted = false;        // a BEGIN has been counted in this statement
-    TRoutineHead RoutineHead = TRoutineHead::Unknown;
+    TStatementHead Head = TStatementHead::Unknown;
     bool TermTaken = false;         // the tracker removed the terminator after an END
     bool FollowsTakenTerm = false;  // the byte being processed comes right after such an END
     bool BraceOpen = false;         // an opening brace waits for its closing brace

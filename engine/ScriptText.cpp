@@ -117,6 +117,11 @@ bool StartsRoutineDefinition(std::string_view text) {
            words.Take("PACKAGE", false);
 }
 
+bool StartsCollationDefinition(std::string_view text) {
+    TWordReader words(text.substr(LeadingCommentsLength(text)));
+    return words.Take("CREATE", true) && words.Take("COLLATION", false);
+}
+
 bool EndsWithText(std::string_view text, std::string_view suffix) { return EndsText(text, suffix); }
 
 bool TextAtOffsetIs(TTextStream& script, const TStreamPoint& point, std::string_view keyword) {

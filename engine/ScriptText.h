@@ -31,6 +31,10 @@ TStreamPoint PointAtOffset(std::string_view text, size_t offset);
 // TRIGGER, FUNCTION or PACKAGE, or EXECUTE BLOCK; in any letter case.
 bool StartsRoutineDefinition(std::string_view text);
 
+// Whether the text, after leading whitespace and comments, begins with CREATE
+// COLLATION, in any letter case.
+bool StartsCollationDefinition(std::string_view text);
+
 // The last bytes of text equal suffix without regard to letter case.
 bool EndsWithText(std::string_view text, std::string_view suffix);
 // Whether the script text at the point's offset begins with keyword (letter

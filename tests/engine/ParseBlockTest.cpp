@@ -96,6 +96,21 @@ const std::vector<ParseCase> kBlockCases = {
      "CREATE PROCEDURES AS X;\nEXECUTE PROCEDURE P AS Y;\nCREATE ORDER AS Z;\n",
      {{"CREATE PROCEDURES AS X;", 1}, {"EXECUTE PROCEDURE P AS Y;", 2}, {"CREATE ORDER AS Z;", 3}}},
 
+    // CASE in a collation's definition is no expression.
+    {"collation insensitive to case", "CREATE COLLATION CI FOR UTF8 FROM UNICODE CASE INSENSITIVE;\nSELECT 1 FROM T;",
+     {{"CREATE COLLATION CI FOR UTF8 FROM UNICODE CASE INSENSITIVE;", 1}, {"SELECT 1 FROM T;", 2}}},
+    {"collation words in any case, over lines and comments",
+     "/* c */ create\n-- x\nCollation CI_AI FOR UTF8 FROM UNICODE\tcase\tINSENSITIVE ACCENT INSENSITIVE;\n"
+     "CREATE/* x */COLLATION CS FOR UTF8 FROM UNICODE CASE SENSITIVE;",
+     {{"create\n-- x\nCollation CI_AI FOR UTF8 FROM UNICODE\tcase\tINSENSITIVE ACCENT INSENSITIVE;", 3},
+      {"CREATE/* x */COLLATION CS FOR UTF8 FROM UNICODE CASE SENSITIVE;", 4}}},
+    {"CASE counts elsewhere",
+     "CREATE TABLE COLLATION_T (A INT, B COMPUTED BY (CASE WHEN A = 1 THEN 1 END));\n"
+     "SELECT 'CREATE COLLATION', CASE WHEN A THEN 1 END FROM T;\nCREATECOLLATION X CASE Y;\n",
+     {{"CREATE TABLE COLLATION_T (A INT, B COMPUTED BY (CASE WHEN A = 1 THEN 1 END));", 1},
+      {"SELECT 'CREATE COLLATION', CASE WHEN A THEN 1 END FROM T;", 2}},
+     Error("Block is not closed before end of script")},
+
     // Comments do not count as blocks.
     {"line comment ending in begin", "-- procedures begin\nSELECT 1 FROM T;", {{"SELECT 1 FROM T;", 2}}},
     {"line comment ending in end", "-- the end\r\nSELECT 1;", {{"SELECT 1;", 2}}},

@@ -73,6 +73,12 @@ const std::vector<TextRunCase> kCases = {
      {done(3), "Done."},
      0, "select ID from T order by ID", "1\n2\n3\n4\n5\n"},
 
+    {"a collation insensitive to case",
+     "CREATE COLLATION CI FOR UTF8 FROM UNICODE CASE INSENSITIVE;\nINSERT INTO T VALUES (3, 'c');\n"s,
+     {},
+     {done(2), "Done."},
+     0, "select trim(rdb$collation_name) from rdb$collations where rdb$collation_name = 'CI'", "CI\n"},
+
     // Bytes that are not UTF-8 reach the server as they are, as isql sends them.
     {"a Latin-1 byte in a literal fails the statement with the server's message",
      "INSERT INTO T VALUES (3, 'caf\xE9');\n"s,
