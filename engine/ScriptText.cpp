@@ -117,6 +117,8 @@ bool StartsRoutineDefinition(std::string_view text) {
            words.Take("PACKAGE", false);
 }
 
+bool StartsWithWord(std::string_view text, std::string_view word) { return TWordReader(text).Take(word, false); }
+
 bool StartsCollationDefinition(std::string_view text) {
     TWordReader words(text.substr(LeadingCommentsLength(text)));
     return words.Take("CREATE", true) && words.Take("COLLATION", false);

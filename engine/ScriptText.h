@@ -31,6 +31,9 @@ TStreamPoint PointAtOffset(std::string_view text, size_t offset);
 // TRIGGER, FUNCTION or PACKAGE, or EXECUTE BLOCK; in any letter case.
 bool StartsRoutineDefinition(std::string_view text);
 
+// Whether the text's first word is word, in any letter case.
+bool StartsWithWord(std::string_view text, std::string_view word);
+
 // Whether the text, after leading whitespace and comments, begins with CREATE
 // COLLATION, in any letter case.
 bool StartsCollationDefinition(std::string_view text);

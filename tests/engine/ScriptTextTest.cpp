@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "ParseCase.h"
 #include "engine/ScriptText.h"
 
@@ -83,6 +85,21 @@ TEST(ScriptTextTest, StartsRoutineDefinition) {
         {"", false},
     };
     for (const auto& [text, routine] : cases) EXPECT_EQ(StartsRoutineDefinition(text), routine) << text;
+}
+
+TEST(ScriptTextTest, StartsWithWord) {
+    const std::vector<std::tuple<std::string, std::string, bool>> cases = {
+        {"create procedure P", "CREATE", true},
+        {"ReCreate\nPROCEDURE P", "RECREATE", true},
+        {"EXECUTE(", "EXECUTE", true},
+        {"alter", "ALTER", true},
+        {"CREATED X", "CREATE", false},
+        {"CREATE_X", "CREATE", false},
+        {"EXECUTE\xC3\xA9", "EXECUTE", false},
+        {" CREATE", "CREATE", false},
+        {"CREAT", "CREATE", false},
+    };
+    for (const auto& [text, word, starts] : cases) EXPECT_EQ(StartsWithWord(text, word), starts) << text;
 }
 
 }  // namespace

@@ -79,6 +79,38 @@ const std::vector<TextRunCase> kCases = {
      {done(2), "Done."},
      0, "select trim(rdb$collation_name) from rdb$collations where rdb$collation_name = 'CI'", "CI\n"},
 
+    // Routine bodies keep their :names whatever the letter case of the first word.
+    {"routine definitions in any letter case keep their :names",
+     "create or alter procedure P1 (X integer) returns (Y integer) as begin y = :x * 2; suspend; end;\n"
+     "recreate procedure P2 (X integer) returns (Y integer) as declare z integer; begin z = :x; y = :z + 1; "
+     "suspend; end;\n"
+     "create package PK as begin procedure Q (X integer) returns (Y integer); end;\n"
+     "recreate package body PK as begin procedure Q (X integer) returns (Y integer) as begin y = :x + 100; "
+     "suspend; end end;\n"
+     "Alter Procedure P1 (X integer) returns (Y integer) as begin y = :x * 3; suspend; end;\n"
+     "commit;\n"
+     "execute block as declare n integer = 3; begin insert into T values (:n, 'n'); end;\n"
+     "Execute Procedure P2(8);\n"
+     "INSERT INTO T SELECT Y, 'p1' FROM P1(2);\nINSERT INTO T SELECT Y, 'p2' FROM P2(4);\n"
+     "INSERT INTO T SELECT Y, 'q' FROM PK.Q(1);\n"s,
+     {},
+     {done(11), "Done."},
+     0, "select ID from T order by ID", "1\n2\n3\n5\n6\n101\n"},
+    {"a :name anywhere else still fails its statement",
+     "insert into T values (7, :NAME);\n"s,
+     {},
+     {"Statement: insert into T values (7, :NAME);",
+      "Error in script at line 1, SQL code 0: Parameter :NAME has no value: a script cannot bind parameters",
+      "Completed with errors."},
+     1, "select ID from T order by ID", "1\n2\n"},
+    {"words that only begin like CREATE or EXECUTE recognise :names",
+     "CREATED :X;\n"s,
+     {},
+     {"Statement: CREATED :X;",
+      "Error in script at line 1, SQL code 0: Parameter :X has no value: a script cannot bind parameters",
+      "Completed with errors."},
+     1, "select ID from T order by ID", "1\n2\n"},
+
     // Bytes that are not UTF-8 reach the server as they are, as isql sends them.
     {"a Latin-1 byte in a literal fails the statement with the server's message",
      "INSERT INTO T VALUES (3, 'caf\xE9');\n"s,
