@@ -74,7 +74,7 @@ void TScriptParser::TrackBlock() {
     // CASE [IN]SENSITIVE in a collation's definition opens no expression.
     if (counted->keyword == TBlockKeyword::Case && StatementHead() == TStatementHead::Collation) return;
 
-    const bool wasInBlock = InBlock;
+    const bool wasInBlock = InBlock();
     bool taken = false;
     switch (counted->keyword) {
     case TBlockKeyword::Begin:
@@ -82,23 +82,22 @@ void TScriptParser::TrackBlock() {
         AfterAs = false;
         BodyStarted = true;
         Blocks.push_back(TBlockKind::Begin);
-        Depth = static_cast<int32_t>(Blocks.size());
         break;
     case TBlockKeyword::Case:
         Blocks.push_back(TBlockKind::Case);
-        Depth = static_cast<int32_t>(Blocks.size());
         break;
     case TBlockKeyword::End: {
-        const bool closesCase = !Blocks.empty() && Blocks.back() == TBlockKind::Case;
         if (Blocks.empty()) {
-            Depth = -1;
-        } else {
-            Blocks.pop_back();
-            Depth = static_cast<int32_t>(Blocks.size());
+            // The message shows the text without the terminator after the END.
+            if (atTerm) Pending.pop_back();
+            throw Exception("END of block without mating BEGIN " + TIBScriptEngine::PositionText(CurPoint) +
+                            ", query: " + Pending);
         }
+        const bool closesCase = Blocks.back() == TBlockKind::Case;
+        Blocks.pop_back();
         // PSQL wants the terminator after a CASE expression inside a block; it
         // goes after a BEGIN block and after the outermost block.
-        if (atTerm && !(closesCase && Depth > 0)) {
+        if (atTerm && !(closesCase && InBlock())) {
             Pending.pop_back();
             taken = true;
         }
@@ -109,13 +108,8 @@ void TScriptParser::TrackBlock() {
         break;
     }
 
-    if (Depth < 0) {
-        throw Exception("END of block without mating BEGIN " + TIBScriptEngine::PositionText(CurPoint) +
-                        ", query: " + Pending);
-    }
     TermTaken = taken;
-    if (wasInBlock && Depth == 0 && taken) AddStatement();
-    InBlock = Depth > 0;
+    if (wasInBlock && !InBlock() && taken) AddStatement();
 }
 
 // AS opens the header region only in a routine definition, and only before its body.

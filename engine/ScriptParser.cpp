@@ -23,7 +23,9 @@ constexpr TByteSet kLineCommentStops = Bytes("\r\n");
 
 }  // namespace
 
-TScriptParser::TScriptParser(TIBScriptEngine& engine) : Engine(engine), Script(engine.FScript) {}
+TScriptParser::TScriptParser(TTextStream& script, TIBScriptStatementList& statements,
+                             TIBScriptDirectiveList& directives)
+    : Script(script), Statements(statements), Directives(directives) {}
 
 void TScriptParser::Run() {
     Script.Seek(0, 0);
@@ -105,7 +107,7 @@ void TScriptParser::ScanByte(char ch) {
             CloseBrace();
         } else {
             TrackBlock();
-            if (Ch == Term && !InBlock && !AfterAs) AddStatement();
+            if (Ch == Term && !InBlock() && !AfterAs) AddStatement();
         }
         break;
     case TScanState::String:
@@ -141,8 +143,8 @@ void TScriptParser::AddStatement() {
         statement->FSQL.assign(text);
         statement->FLine = CurPoint.Line;
         statement->FDirective = CurDirective;
-        statement->FInElse = DirState == 2 || DirState == 4;
-        Engine.FStatements.push_back(std::move(statement));
+        statement->FInElse = DirState == TDirState::IfExistsElse || DirState == TDirState::IfNotExistsElse;
+        Statements.push_back(std::move(statement));
     }
     ResetPending();
 }
@@ -158,7 +160,7 @@ void TScriptParser::ResetPending(std::string_view text) {
 
 void TScriptParser::FinishScript() {
     if (!DirStack.empty()) throw Exception("Directives are not closed before end of script");
-    if (InBlock) throw Exception("Block is not closed before end of script");
+    if (InBlock()) throw Exception("Block is not closed before end of script");
     if (State == TScanState::String) throw Exception("String is not closed before end of script");
     if (State == TScanState::BlockComment) throw Exception("Comment is not closed before end of script");
     if (BraceOpen) throw Exception("Directive is not closed before end of script");

@@ -74,8 +74,6 @@ size_t LeadingCommentsLength(std::string_view text) {
     return i;
 }
 
-void SkipLeadingComments(std::string& text) { text.erase(0, LeadingCommentsLength(text)); }
-
 size_t SetTermLength(std::string_view text) {
     size_t at = 0;
     for (std::string_view word : {"SET", "TERM"}) {
@@ -123,8 +121,6 @@ bool StartsCollationDefinition(std::string_view text) {
     TWordReader words(text.substr(LeadingCommentsLength(text)));
     return words.Take("CREATE", true) && words.Take("COLLATION", false);
 }
-
-bool EndsWithText(std::string_view text, std::string_view suffix) { return EndsText(text, suffix); }
 
 bool TextAtOffsetIs(TTextStream& script, const TStreamPoint& point, std::string_view keyword) {
     TPositionKeeper keeper(script);

@@ -12,10 +12,9 @@ inline bool IsBlankOrBreak(char c) { return c == ' ' || c == '\t' || c == '\r' |
 
 // Removes leading blanks, TABs, CRs and LFs.
 void TrimLeadingBlanks(std::string& text);
-// How many bytes SkipLeadingComments removes: leading whitespace, "/* */"
-// comments (all the rest when unclosed) and "--" comments up to their CR or LF.
+// The length of the leading whitespace and comments: "/* */" comments (all
+// the rest when unclosed) and "--" comments up to their CR or LF.
 size_t LeadingCommentsLength(std::string_view text);
-void SkipLeadingComments(std::string& text);
 
 // The length of a leading "SET TERM " command word pair: SET and TERM in any
 // letter case, each followed by one or more blanks, TABs or line breaks; 0
@@ -38,8 +37,6 @@ bool StartsWithWord(std::string_view text, std::string_view word);
 // COLLATION, in any letter case.
 bool StartsCollationDefinition(std::string_view text);
 
-// The last bytes of text equal suffix without regard to letter case.
-bool EndsWithText(std::string_view text, std::string_view suffix);
 // Whether the script text at the point's offset begins with keyword (letter
 // case aside); a last byte TAB, CR or LF compares as a blank. The read position
 // is left as it was.

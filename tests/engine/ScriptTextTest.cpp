@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(ScriptTextTest, SkipLeadingComments) {
+TEST(ScriptTextTest, LeadingCommentsLength) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"  /* a */ -- b\r\nX", "X"},
         {"/*/ x */Y", "x */Y"},
@@ -20,9 +20,7 @@ TEST(ScriptTextTest, SkipLeadingComments) {
         {"- -X", "- -X"},
     };
     for (const auto& [text, rest] : cases) {
-        std::string t = text;
-        SkipLeadingComments(t);
-        EXPECT_EQ(t, rest) << text;
+        EXPECT_EQ(text.substr(LeadingCommentsLength(text)), rest) << text;
     }
 }
 
