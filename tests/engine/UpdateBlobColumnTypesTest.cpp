@@ -62,7 +62,7 @@ const Case kCases[] = {
     {"@-", "V", "NEW FOR 5 ü", "NEW FOR 5 ü"},
     {"?", "V", "NEW FOR 5 ü", "NEW FOR 5 .."},
     {"@?-", "TB", "Grüße", "Grüße"},
-    {"@?-", "BB", "bin", "bin"},
+    {"@?-", "BB", "bin", "62696E"},  // OCTETS text reads as hexadecimal
     // What the server cannot convert fails the statement.
     {"@?", "I", "4x", "!EZDatabaseError: conversion error from string \"4x\""},
     {"-", "I", "4x", "!EConvertError: \"4x\" is an invalid integer"},
