@@ -72,8 +72,10 @@ void TScriptParser::TrackBlock() {
         }
     }
     if (counted == nullptr) return;
+    // CASE [IN]SENSITIVE in a collation's definition opens no expression.
+    if (counted->keyword == TBlockKeyword::Case && StatementHead() == TStatementHead::Collation) return;
 
-    const bool wasInBlock = InBlock;
+    const bool wasInBlock = InBlock();
     bool taken = false;
     switch (counted->keyword) {
     case TBlockKeyword::Begin:
@@ -81,23 +83,22 @@ void TScriptParser::TrackBlock() {
         AfterAs = false;
         BodyStarted = true;
         Blocks.push_back(TBlockKind::Begin);
-        Depth = static_cast<int32_t>(Blocks.size());
         break;
     case TBlockKeyword::Case:
         Blocks.push_back(TBlockKind::Case);
-        Depth = static_cast<int32_t>(Blocks.size());
         break;
     case TBlockKeyword::End: {
-        const bool closesCase = !Blocks.empty() && Blocks.back() == TBlockKind::Case;
         if (Blocks.empty()) {
-            Depth = -1;
-        } else {
-            Blocks.pop_back();
-            Depth = static_cast<int32_t>(Blocks.size());
+            // The message shows the text without the terminator after the END.
+            if (atTerm) Pending.RemoveLast();
+            throw Exception("END of block without mating BEGIN " + TIBScriptEngine::PositionText(CurPoint) +
+                            ", query: " + std::string(Pending.View()));
         }
+        const bool closesCase = Blocks.back() == TBlockKind::Case;
+        Blocks.pop_back();
         // PSQL wants the terminator after a CASE expression inside a block; it
         // goes after a BEGIN block and after the outermost block.
-        if (atTerm && !(closesCase && Depth > 0)) {
+        if (atTerm && !(closesCase && InBlock())) {
             Pending.RemoveLast();
             taken = true;
         }
@@ -108,20 +109,21 @@ void TScriptParser::TrackBlock() {
         break;
     }
 
-    if (Depth < 0) {
-        throw Exception("END of block without mating BEGIN " + TIBScriptEngine::PositionText(CurPoint) +
-                        ", query: " + std::string(Pending.View()));
-    }
     TermTaken = taken;
-    if (wasInBlock && Depth == 0 && taken) AddStatement();
-    InBlock = Depth > 0;
+    if (wasInBlock && !InBlock() && taken) AddStatement();
 }
 
 // AS opens the header region only in a routine definition, and only before its body.
-bool TScriptParser::InRoutineHeader() {
-    if (BodyStarted) return false;
-    if (RoutineHead == TRoutineHead::Unknown) {
-        RoutineHead = StartsRoutineDefinition(Pending.View()) ? TRoutineHead::Yes : TRoutineHead::No;
+bool TScriptParser::InRoutineHeader() { return !BodyStarted && StatementHead() == TStatementHead::Routine; }
+
+// Taken once per statement, at its first AS or CASE: the words that decide
+// stand before either.
+TScriptParser::TStatementHead TScriptParser::StatementHead() {
+    if (Head == TStatementHead::Unknown) {
+        const std::string_view pending = Pending.View();
+        Head = StartsRoutineDefinition(pending)     ? TStatementHead::Routine
+               : StartsCollationDefinition(pending) ? TStatementHead::Collation
+                                                    : TStatementHead::Other;
     }
-    return RoutineHead == TRoutineHead::Yes;
+    return Head;
 }

@@ -13,7 +13,7 @@
 #include "common/Exceptions.h"
 #include "db/ZQuery.h"
 #include "engine/ScriptParser.h"
-#include "engine/Utf8Text.h"
+#include "engine/ScriptText.h"
 
 namespace {
 
@@ -52,8 +52,7 @@ size_t ReadUpTo(int fd, char* into, size_t size, const std::string& fileName) {
     return filled;
 }
 
-// The script's bytes. A first byte 0xEF is taken for a byte-order mark: its
-// three bytes are not kept. The size the descriptor gives sizes the buffer
+// The script's bytes, less a UTF-8 byte-order mark. The size the descriptor gives sizes the buffer
 // once; the file may still grow while it is read, and a pipe's size is not
 // known, so reading goes on in growing steps until the end.
 TScriptBuffer ReadScriptFile(const std::string& fileName) {
@@ -66,7 +65,7 @@ TScriptBuffer ReadScriptFile(const std::string& fileName) {
 
     char head[3];
     const size_t headSize = ReadUpTo(file.Get(), head, sizeof head, fileName);
-    const size_t kept = headSize == 3 && static_cast<unsigned char>(head[0]) == 0xEF ? 0 : headSize;
+    const size_t kept = std::string_view(head, headSize) == "\xEF\xBB\xBF" ? 0 : headSize;
     const auto known = static_cast<size_t>(S_ISREG(info.st_mode) ? std::max<off_t>(info.st_size, 0) : 0);
     TScriptBuffer bytes(known > headSize ? known - headSize + kept : kept);
     if (kept > 0) std::memcpy(bytes.Data(), head, kept);
@@ -83,6 +82,15 @@ TScriptBuffer ReadScriptFile(const std::string& fileName) {
     return bytes;
 }
 
+// The server's lexer ends a statement at a NUL byte outside a literal, so the
+// rest of the statement would be lost: such a script is refused whole.
+void RefuseNulBytes(std::string_view text) {
+    const size_t at = text.find('\0');
+    if (at != std::string_view::npos) {
+        throw Exception("Script holds a NUL byte " + TIBScriptEngine::PositionText(PointAtOffset(text, at)));
+    }
+}
+
 }  // namespace
 
 TIBScriptEngine::TIBScriptEngine() : FQuery(std::make_unique<TZQuery>()) {}
@@ -95,17 +103,25 @@ void TIBScriptEngine::Clear() {
     FQuery->SetSQL({});
     FStatements.clear();
     FDirectives.clear();
-    FStatementTexts.clear();
-    FParsedTexts.clear();
+}
+
+void TIBScriptStatementList::KeepScript(std::shared_ptr<const void> holder) {
+    if (holder && (scripts_.empty() || scripts_.back() != holder)) scripts_.push_back(std::move(holder));
+}
+
+void TIBScriptStatementList::clear() {
+    blocks_.clear();
+    size_ = 0;
+    texts_.clear();
+    scripts_.clear();
 }
 
 void TIBScriptEngine::LoadFromFile(const std::string& fileName) {
     TScriptBuffer bytes = ReadScriptFile(fileName);
-    if (WellFormedUtf8Prefix(bytes.View()) == bytes.View().size()) {
-        FScript.SetText(std::move(bytes));
-    } else {
-        FScript.SetText(ReplaceMalformedUtf8(std::string(bytes.View())));
-    }
+    // Bytes that are not UTF-8 stay as they are: the server refuses them in a
+    // literal, and a conversion to another character set names them.
+    RefuseNulBytes(bytes.View());
+    FScript.SetText(std::move(bytes));
 }
 
 std::string TIBScriptEngine::PositionText(const TStreamPoint& point) {
@@ -113,9 +129,6 @@ std::string TIBScriptEngine::PositionText(const TStreamPoint& point) {
 }
 
 void TIBScriptEngine::ParseScript() {
-    if (FScript.Holder() && (FParsedTexts.empty() || FParsedTexts.back() != FScript.Holder())) {
-        FParsedTexts.push_back(FScript.Holder());
-    }
-    TScriptParser parser(*this);
+    TScriptParser parser(FScript, FStatements, FDirectives);
     parser.Run();
 }

@@ -43,7 +43,7 @@ public:
 // One parsed statement.
 class TIBScriptStatement {
 public:
-    std::string_view FSQL;                     // the text as the parser assembled it, held by the engine
+    std::string_view FSQL;                     // the text as the parser assembled it, held by the list
     int32_t FLine = 0;                         // line on which the statement was completed
     bool FInElse = false;                      // lies after that directive's "{$ELSE}"
     TIBScriptDirective* FDirective = nullptr;  // innermost open directive, not owned
@@ -52,8 +52,10 @@ public:
     void Execute(TZQuery& query, TIBScriptEngine& engine);
 };
 
-// The statements of a parse, handed out by address. A script may hold
-// millions of them: they are stored in blocks, not allocated one by one.
+// The statements of a parse, handed out by address, and the texts they point
+// into. A script may hold millions of statements: they are stored in blocks,
+// not allocated one by one, and their texts are mostly stretches of the
+// loaded script.
 class TIBScriptStatementList {
 public:
     class const_iterator {
@@ -95,16 +97,21 @@ public:
         const size_t index = size_++;
         return blocks_[index / kBlock][index % kBlock];
     }
-    void clear() {
-        blocks_.clear();
-        size_ = 0;
-    }
+    // Keeps what holds a loaded script whose stretches statement texts are,
+    // whatever is loaded after it.
+    void KeepScript(std::shared_ptr<const void> holder);
+    // Keeps a statement text that is no stretch of the script; the kept text.
+    std::string_view KeepText(std::string text) { return texts_.emplace_back(std::move(text)); }
+    void clear();
 
 private:
     static constexpr size_t kBlock = 1024;
     std::vector<std::unique_ptr<TIBScriptStatement[]>> blocks_;
     size_t size_ = 0;
+    std::vector<std::shared_ptr<const void>> scripts_;
+    std::deque<std::string> texts_;  // a deque: a text, however short, never moves
 };
+using TIBScriptDirectiveList = std::vector<std::unique_ptr<TIBScriptDirective>>;
 
 using TOnIBScriptEngineError =
     std::function<void(TIBScriptEngine& Sender, int32_t StatementNo, int32_t Line, std::string_view Statement,
@@ -139,7 +146,7 @@ public:
 
     // The statements and directives of the last parse.
     const TIBScriptStatementList& Statements() const { return FStatements; }
-    const std::vector<std::unique_ptr<TIBScriptDirective>>& Directives() const { return FDirectives; }
+    const TIBScriptDirectiveList& Directives() const { return FDirectives; }
 
     // "at line <Line>, pos <Pos>"
     static std::string PositionText(const TStreamPoint& point);
@@ -152,23 +159,10 @@ public:
     // Replaces the loaded text (what LoadFromFile stores).
     void SetScriptText(std::string text) { FScript.SetText(std::move(text)); }
 
-    TZQuery& Query() { return *FQuery; }
-
 private:
-    friend class TScriptParser;
-
-    // Holds a statement text that is no stretch of the script; the result
-    // stays valid until Clear.
-    std::string_view KeepText(std::string text) { return FStatementTexts.emplace_back(std::move(text)); }
-
     TZConnection* FDatabase = nullptr;
     std::unique_ptr<TZQuery> FQuery;
     TTextStream FScript;
-    // The texts that the statements' FSQL point into: the parsed script texts
-    // (kept while their statements are, whatever is loaded meanwhile) and the
-    // statement texts that differ from the script.
-    std::vector<std::shared_ptr<const void>> FParsedTexts;
-    std::deque<std::string> FStatementTexts;
-    std::vector<std::unique_ptr<TIBScriptDirective>> FDirectives;
+    TIBScriptDirectiveList FDirectives;
     TIBScriptStatementList FStatements;
 };

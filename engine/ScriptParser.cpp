@@ -23,8 +23,11 @@ constexpr TByteSet kLineCommentStops = Bytes("\r\n");
 
 }  // namespace
 
-TScriptParser::TScriptParser(TIBScriptEngine& engine)
-    : Engine(engine), Script(engine.FScript), Pending(engine.FScript.Text()) {}
+TScriptParser::TScriptParser(TTextStream& script, TIBScriptStatementList& statements,
+                             TIBScriptDirectiveList& directives)
+    : Script(script), Statements(statements), Directives(directives), Pending(script.Text()) {
+    Statements.KeepScript(script.Holder());
+}
 
 void TScriptParser::Run() {
     Script.Seek(0, 0);
@@ -106,7 +109,7 @@ void TScriptParser::ScanByte(std::string_view text, int32_t offset) {
             CloseBrace();
         } else {
             TrackBlock();
-            if (Ch == Term && !InBlock && !AfterAs) AddStatement();
+            if (Ch == Term && !InBlock() && !AfterAs) AddStatement();
         }
         break;
     case TScanState::String:
@@ -131,19 +134,20 @@ void TScriptParser::AddStatement() {
     const size_t leading = LeadingCommentsLength(text);
     text.remove_prefix(leading);
 
-    if (text.size() >= 9 && SameText(text.substr(0, 9), "SET TERM ")) {
-        std::string_view symbol = text.substr(9);
-        if (!symbol.empty()) symbol.remove_suffix(1);  // the terminator in force, or whatever ends the text
+    if (const size_t command = SetTermLength(text); command > 0) {
+        std::string_view symbol = text.substr(command);
+        // The terminator in force goes once: any other has gone above.
+        if (Term == ';' && symbol.ends_with(';')) symbol.remove_suffix(1);
         symbol = Trim(symbol);
         if (symbol.size() != 1) Fail("Multisymbol TERMs are not supported ");
         Term = symbol.front();
     } else if (!text.empty()) {
-        TIBScriptStatement& statement = Engine.FStatements.Add();
-        // A stretch of the script is used where it lies; a copy moves to the engine.
-        statement.FSQL = Pending.Owned() ? Engine.KeepText(Pending.TakeCopy()).substr(leading) : text;
+        TIBScriptStatement& statement = Statements.Add();
+        // A stretch of the script is used where it lies; a copy goes to the list.
+        statement.FSQL = Pending.Owned() ? Statements.KeepText(Pending.TakeCopy()).substr(leading) : text;
         statement.FLine = CurPoint.Line;
         statement.FDirective = CurDirective;
-        statement.FInElse = DirState == 2 || DirState == 4;
+        statement.FInElse = DirState == TDirState::IfExistsElse || DirState == TDirState::IfNotExistsElse;
     }
     ResetPending();
 }
@@ -154,16 +158,20 @@ void TScriptParser::ResetPending() {
     // The routine header belongs to the statement just completed.
     AfterAs = false;
     BodyStarted = false;
-    RoutineHead = TRoutineHead::Unknown;
+    Head = TStatementHead::Unknown;
 }
 
 void TScriptParser::FinishScript() {
     if (!DirStack.empty()) throw Exception("Directives are not closed before end of script");
-    if (InBlock) throw Exception("Block is not closed before end of script");
+    if (InBlock()) throw Exception("Block is not closed before end of script");
     if (State == TScanState::String) throw Exception("String is not closed before end of script");
     if (State == TScanState::BlockComment) throw Exception("Comment is not closed before end of script");
     if (BraceOpen) throw Exception("Directive is not closed before end of script");
-    // Text after the last completed statement is dropped.
+    // A statement left without its terminator (or held open by a routine
+    // header) would be lost; blanks, line breaks and comments are nothing.
+    if (LeadingCommentsLength(Pending.View()) != Pending.Size()) {
+        throw Exception("Statement is not terminated before end of script");
+    }
     Pending.Reset();
 }
 
