@@ -12,6 +12,7 @@
 #include "common/Exceptions.h"
 #include "db/ZConnection.h"
 #include "engine/ScriptEngine.h"
+#include "support/Credentials.h"
 #include "support/ScratchDatabase.h"
 
 namespace {
@@ -33,8 +34,8 @@ const char* kSetup = "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARC
 std::unique_ptr<TZConnection> connect(const ScratchDatabase& db) {
     auto connection = std::make_unique<TZConnection>();
     connection->SetProtocol("firebird");
-    connection->SetUser("SYSDBA");
-    connection->SetPassword("masterkey");
+    connection->SetUser(TestUser());
+    connection->SetPassword(TestPassword());
     connection->SetDatabase(db.ConnectString());
     connection->Connect();
     return connection;

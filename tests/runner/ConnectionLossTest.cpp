@@ -1,7 +1,7 @@
-// The server ends veskrun's connection in the middle of a run over TCP. The
-// test server is shared, so instead of killing it the test has the server
-// drop veskrun's attachment (DELETE FROM MON$ATTACHMENTS), which the client
-// sees as a connection the server has shut down.
+// A run whose connection goes away in the middle of a statement, over TCP:
+// the server drops veskrun's attachment (DELETE FROM MON$ATTACHMENTS) or dies.
+// Each case runs on a server of its own, which the test may kill; the run must
+// end with the error lines and keep only the work before the last COMMIT WORK.
 
 #include <gtest/gtest.h>
 
@@ -9,53 +9,106 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "support/Credentials.h"
+#include "support/PrivateServer.h"
 #include "support/ProgramRun.h"
 #include "support/ScratchDatabase.h"
 
 namespace {
 
-TEST(ConnectionLoss, RunEndsWithAnErrorAndKeepsOnlyCommittedWork) {
-    ScratchDatabase db(FirebirdSide::Server);
-    db.Isql("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n");
-    // The block runs for up to 60 seconds unless its connection goes first.
-    auto script = db.Dir().WriteFile(
-        "long.sql",
-        "INSERT INTO T VALUES (1);\nCOMMIT WORK;\nINSERT INTO T VALUES (2);\n"
-        "EXECUTE BLOCK AS\nDECLARE S TIMESTAMP;\nBEGIN\n  S = CAST('NOW' AS TIMESTAMP);\n"
-        "  WHILE (DATEDIFF(SECOND FROM S TO CAST('NOW' AS TIMESTAMP)) < 60) DO S = S;\nEND;\n"
-        "INSERT INTO T VALUES (3);\n");
-    auto log = db.Dir().Path() / "run.log";
+using Lines = std::vector<std::string>;
 
-    auto run = std::async(std::launch::async, [&] {
-        return RunVeskrun({script.string(), "-D" + db.Path(), "-Pmasterkey", "-E", "-V" + log.string()});
-    });
+enum class Cut { DropAttachment, KillServer };
 
-    // Drop veskrun's attachment once it is busy in the block.
-    const std::string own = "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$REMOTE_PROCESS CONTAINING 'veskrun'";
-    bool dropped = false;
-    for (int i = 0; i < 100 && !dropped; ++i) {
+struct CutCase {
+    const char* name;
+    Cut cut;
+    Lines options;   // besides the script, -D, -U, -E and -V
+    Lines expected;  // log messages; a final "*" matches a prefix
+};
+
+// Work committed, work left open, then a block that runs for up to 60 seconds
+// unless its connection goes first, then more work.
+const char* kScript =
+    "INSERT INTO T VALUES (1);\nCOMMIT WORK;\nINSERT INTO T VALUES (2);\n"
+    "EXECUTE BLOCK AS\nDECLARE S TIMESTAMP;\nBEGIN\n  S = CAST('NOW' AS TIMESTAMP);\n"
+    "  WHILE (DATEDIFF(SECOND FROM S TO CAST('NOW' AS TIMESTAMP)) < 60) DO S = S;\nEND;\n"
+    "INSERT INTO T VALUES (3);\n";
+
+const Lines kCutInTheBlock = {"Script: {SCRIPT}", "Statement: EXECUTE BLOCK AS*",
+                              "Error in script at line 9, SQL code 0: *", "Completed with errors."};
+
+const std::vector<CutCase> kCases = {
+    {"the server drops the attachment", Cut::DropAttachment, {}, kCutInTheBlock},
+    {"the server dies", Cut::KillServer, {}, kCutInTheBlock},
+};
+
+const std::string kVeskrunAttachment =
+    "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$REMOTE_PROCESS CONTAINING 'veskrun'";
+
+// Waits until veskrun's attachment is busy in the block.
+bool blockRunning(const ScratchDatabase& db) {
+    for (int i = 0; i < 150; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        std::string busy = db.Values("SELECT COUNT(*) FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A USING "
-                                     "(MON$ATTACHMENT_ID) WHERE A." + own +
-                                     " AND S.MON$STATE = 1 AND S.MON$SQL_TEXT STARTING WITH 'EXECUTE BLOCK'");
-        if (busy == "1\n") {
-            db.Isql("DELETE FROM MON$ATTACHMENTS WHERE " + own + ";\nCOMMIT;");
-            dropped = true;
+        const std::string busy = db.Values(
+            "SELECT COUNT(*) FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A USING (MON$ATTACHMENT_ID) WHERE A." +
+            kVeskrunAttachment + " AND S.MON$STATE = 1 AND S.MON$SQL_TEXT STARTING WITH 'EXECUTE BLOCK'");
+        if (busy == "1\n") return true;
+    }
+    return false;
+}
+
+void expectLines(const Lines& actual, const Lines& expected, const std::string& script) {
+    ASSERT_EQ(actual.size(), expected.size()) << ::testing::PrintToString(actual);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        std::string want = expected[i];
+        if (want == "Script: {SCRIPT}") want = "Script: " + script;
+        if (want.ends_with("*")) {
+            EXPECT_TRUE(actual[i].starts_with(want.substr(0, want.size() - 1))) << "line " << i << ": " << actual[i];
+        } else {
+            EXPECT_EQ(actual[i], want) << "line " << i;
         }
     }
-    ASSERT_TRUE(dropped);
+}
+
+void runCase(const CutCase& c) {
+    SCOPED_TRACE(c.name);
+    PrivateServer server;
+    ScratchDatabase db(server);
+    db.Isql("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n");
+    const auto script = db.Dir().WriteFile("long.sql", kScript);
+    const auto log = db.Dir().Path() / "run.log";
+
+    Lines args = {script.string(), "-D" + db.ConnectString(), "-U" + TestUser(), "-E", "-V" + log.string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    auto run = std::async(std::launch::async, [&] { return RunVeskrun(args); });
+
+    const bool running = blockRunning(db);
+    if (running) {
+        switch (c.cut) {
+            case Cut::DropAttachment:
+                db.Isql("DELETE FROM MON$ATTACHMENTS WHERE " + kVeskrunAttachment + ";\nCOMMIT;");
+                break;
+            case Cut::KillServer:
+                server.Kill();
+                break;
+        }
+    }
     ASSERT_EQ(run.wait_for(std::chrono::seconds(90)), std::future_status::ready);
-    ProgramResult result = run.get();
+    const ProgramResult result = run.get();
+    ASSERT_TRUE(running);
 
     EXPECT_EQ(result.exitStatus, 1);
-    auto lines = LogFileMessages(ReadFileBytes(log));
-    ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
-    EXPECT_EQ(lines[0], "Script: " + script.string());
-    EXPECT_TRUE(lines[1].starts_with("Statement: EXECUTE BLOCK AS")) << lines[1];
-    EXPECT_TRUE(lines[2].starts_with("Error in script at line 9, SQL code 0: ")) << lines[2];
-    EXPECT_EQ(lines[3], "Completed with errors.");
-    EXPECT_EQ(db.Values("SELECT ID FROM T ORDER BY ID"), "1\n");
+    expectLines(LogFileMessages(ReadFileBytes(log)), c.expected, script.string());
+    // What reached the disk, read by the embedded engine once the server is gone.
+    server.Kill();
+    EXPECT_EQ(db.FileValues("SELECT ID FROM T ORDER BY ID"), "1\n");
+}
+
+TEST(ConnectionLoss, RunEndsWithAnErrorAndKeepsOnlyCommittedWork) {
+    for (const CutCase& c : kCases) runCase(c);
 }
 
 }  // namespace

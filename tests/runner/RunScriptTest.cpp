@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "runner/LogWriter.h"
+#include "support/Credentials.h"
+#include "support/Ports.h"
 #include "support/ProgramRun.h"
 #include "support/ScratchDatabase.h"
 
@@ -188,7 +190,7 @@ void runCase(FirebirdSide side, const ScriptCase& c) {
     // The server gets an absolute path (sent to 127.0.0.1), the embedded engine a relative one.
     std::string dbArg = side == FirebirdSide::Server ? db.Path() : "test.fdb";
     std::string reported = side == FirebirdSide::Server ? db.ConnectString() : "test.fdb";
-    Lines args = {script.string(), "-D" + dbArg, "-Pmasterkey", "-V" + log.string()};
+    Lines args = {script.string(), "-D" + dbArg, "-U" + TestUser(), "-V" + log.string()};
     args.insert(args.end(), c.options.begin(), c.options.end());
     ProgramRunOptions options;
     options.workDir = db.Dir().Path();
@@ -242,11 +244,11 @@ TEST(RunFaults, ConnectionAndScriptFailures) {
         {"missing embedded database file", veskrun, {script.string(), "-Dmissing.fdb"},
          {"Script: " + script.string(), "Database: missing.fdb", "Connect using: autodetect", "SQL dialect: 3",
           "EZDatabaseError: *"}},
-        {"nothing listens on the port", veskrun, {script.string(), "-D127.0.0.1/3059:" + missing, "-E"},
+        {"nothing listens on the port", veskrun, {script.string(), "-D127.0.0.1/" + std::to_string(FreePort()) + ":" + missing, "-E"},
          {"Script: " + script.string(), "EZDatabaseError: *"}},
         // Root reads any file, so the run is made as an ordinary user, over TCP.
         {"script without read permission", "/usr/sbin/runuser",
-         {"-u", "nobody", "--", veskrun, unreadable.string(), "-D" + server.Path(), "-Pmasterkey", "-E"},
+         {"-u", "nobody", "--", veskrun, unreadable.string(), "-D" + server.Path(), "-U" + TestUser(), "-E"},
          {"Script: " + unreadable.string(), "EFOpenError: *"}},
     };
     int number = 0;

@@ -13,6 +13,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "support/Credentials.h"
+
 extern char** environ;
 
 namespace {
@@ -86,6 +88,7 @@ bool Drain(int outFd, int errFd, std::string& out, std::string& err,
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const ProgramRunOptions& options) {
+    ExportTestCredentials();
     std::vector<std::string> argvTexts{program};
     argvTexts.insert(argvTexts.end(), args.begin(), args.end());
     std::vector<std::string> envTexts = MergedEnvironment(options.env);

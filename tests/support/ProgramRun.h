@@ -13,7 +13,8 @@
 
 struct ProgramRunOptions {
     std::filesystem::path workDir;  // empty: the test's own working directory
-    // Added to (or replacing) the inherited environment; nullopt removes a variable.
+    // Added to (or replacing) the inherited environment, which holds ISC_USER
+    // and ISC_PASSWORD (support/Credentials.h); nullopt removes a variable.
     std::map<std::string, std::optional<std::string>> env;
     // Standard output on a pseudo-terminal in raw mode: the program's bytes
     // arrive unchanged (no CR added before LF).
