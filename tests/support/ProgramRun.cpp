@@ -115,6 +115,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     if (pid == 0) ChildExec(options, outWrite, errPipe[1], argv.data(), envp.data());
     ::close(outWrite);
     ::close(errPipe[1]);
+    if (options.onStart) options.onStart(pid);
 
     ProgramResult result;
     const auto deadline = std::chrono::steady_clock::now() + options.timeout;

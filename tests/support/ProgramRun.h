@@ -3,8 +3,11 @@
 // its standard output and exit status; checks and strips the time stamps of
 // the lines it writes.
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,6 +23,8 @@ struct ProgramRunOptions {
     // arrive unchanged (no CR added before LF).
     bool terminal = false;
     std::chrono::seconds timeout{120};  // the child is killed after it
+    // Called with the child's PID once it runs (to send it a signal from another thread).
+    std::function<void(pid_t)> onStart;
 };
 
 struct ProgramResult {
