@@ -8,6 +8,17 @@
 
 class TZQuery;
 
+// Cuts short, from another thread, the call a connection's own thread is
+// waiting in (the runner's answer to Ctrl-C). Stays safe to use after the
+// connection closed.
+class TZCancelHandle {
+public:
+    virtual ~TZCancelHandle() = default;
+    // The running call fails with "operation was cancelled" and the
+    // connection stays usable; between calls nothing happens.
+    virtual void Cancel() noexcept = 0;
+};
+
 namespace vesk::db {
 class Attachment;  // the client-library handles, hidden from callers
 }
@@ -59,6 +70,10 @@ public:
     // Hands the text to the server outside any query; nothing is read back.
     // "DROP DATABASE" drops the connected database and closes the connection.
     void ExecuteDirect(std::string_view sql);
+
+    // A handle for cutting short this connection's calls from another thread.
+    // Raises EZDatabaseError "Connection is not opened yet" when not connected.
+    std::unique_ptr<TZCancelHandle> CancelHandle();
 
     // For TZQuery: the attachment behind this connection.
     vesk::db::Attachment& Handle();
