@@ -68,8 +68,10 @@ public:
     void Rollback();
 
     // Hands the text to the server outside any query; nothing is read back.
-    // "DROP DATABASE" drops the connected database and closes the connection.
     void ExecuteDirect(std::string_view sql);
+    // Drops the connected database (an open transaction is rolled back first)
+    // and closes the connection.
+    void DropDatabase();
 
     // A handle for cutting short this connection's calls from another thread.
     // Raises EZDatabaseError "Connection is not opened yet" when not connected.

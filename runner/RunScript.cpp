@@ -20,8 +20,6 @@
 
 namespace {
 
-std::string AutodetectLibrary() { return "autodetect"; }
-
 bool isRegularFile(const std::filesystem::path& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
@@ -36,7 +34,7 @@ std::string detectClientLibrary() {
     for (const char* name : {"fbclient.dll", "gds32.dll"}) {
         if (isRegularFile(dir.empty() ? std::filesystem::path(name) : dir / name)) return name;
     }
-    return AutodetectLibrary();
+    return "autodetect";
 }
 
 // A connection closed by DROP DATABASE has no transaction left to end.
@@ -119,7 +117,7 @@ void RunScript() {
         throw;
     } catch (const Exception& e) {
         interrupts.Disarm();
-        WriteLog(std::string(e.ClassName()) + ": " + e.Message(), kColourError);
+        WriteErrorLine(e.ClassName(), e.Message());
         reportInterrupt();
         settings.WasError = true;
         throw EAbort();
