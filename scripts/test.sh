@@ -80,6 +80,8 @@ if [ "$(id -u)" = 0 ] && [ -d /var/log/firebird ] && unshare --mount --propagati
   chown firebird:firebird "$log" 2>/dev/null || true
   chmod 0770 "$log"
   exec unshare --mount --propagation private \
-    bash -c 'mount --bind "$1" /var/log/firebird && exec bash "$2" --tests-only' bash "$log" "$root/scripts/test.sh"
+    bash -c 'mount --bind "$1" /var/log/firebird ||
+      echo "Firebird keeps logging into /var/log/firebird" >&2
+      exec bash "$2" --tests-only' bash "$log" "$root/scripts/test.sh"
 fi
 run_tests
