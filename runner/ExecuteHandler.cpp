@@ -21,6 +21,6 @@ void TExecuteHandler::StatementDone(TIBScriptEngine&, int32_t Line, int32_t Stat
     WriteLog("Done statement " + std::to_string(StatementNo) + ", line " + std::to_string(Line), kColourGreen);
 }
 
-void TExecuteHandler::StatementResult(TIBScriptEngine&, const std::string& Value) { WriteLog(">> " + Value, kColourNormal); }
+void TExecuteHandler::StatementResult(TIBScriptEngine&, const std::string& Value) { WriteLog(">> ", Value, kColourNormal); }
 
 void TExecuteHandler::CheckStop(TIBScriptEngine&, bool& Stop) { Stop = Settings().InterruptSignal != 0; }
