@@ -110,9 +110,13 @@ TEST(Converter, BytesThatAreNotUtf8AreNamed) {
             }
         }
     }
+    // Sets that convert nothing hand the text back itself, not a copy.
+    const std::string_view text = "caf\xE9";
     for (const char* charset : {"UTF8", "NONE", "OCTETS"}) {
         std::string converted;
-        EXPECT_EQ(vesk::db::Converter(charset).fromUtf8("caf\xE9", converted), "caf\xE9") << charset;
+        const std::string_view sent = vesk::db::Converter(charset).fromUtf8(text, converted);
+        EXPECT_EQ(sent, text) << charset;
+        EXPECT_EQ(static_cast<const void*>(sent.data()), static_cast<const void*>(text.data())) << charset;
     }
 }
 
