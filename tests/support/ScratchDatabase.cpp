@@ -4,8 +4,36 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+
+namespace {
+
+std::string environmentOr(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+}  // namespace
+
+std::string FirebirdUser() { return environmentOr("ISC_USER", "SYSDBA"); }
+
+std::string FirebirdPassword() { return environmentOr("ISC_PASSWORD", "masterkey"); }
+
+std::map<std::string, std::optional<std::string>> FirebirdLoginEnvironment() {
+    return {{"ISC_USER", FirebirdUser()}, {"ISC_PASSWORD", FirebirdPassword()}};
+}
+
+ProgramResult RunIsql(const std::vector<std::string>& args, const std::filesystem::path& workDir) {
+    // The shell finds isql-fb on PATH; the arguments pass unquoted as "$@".
+    std::vector<std::string> shellArgs{"-c", "exec isql-fb \"$@\"", "isql-fb"};
+    shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+    ProgramRunOptions options;
+    options.workDir = workDir;
+    options.env = FirebirdLoginEnvironment();
+    return RunProgram("/bin/sh", shellArgs, options);
+}
 
 std::string ShellQuote(const std::string& text) {
     std::string out = "'";
@@ -36,17 +64,16 @@ ScratchDatabase::ScratchDatabase(FirebirdSide side, const std::string& name) : s
     std::filesystem::permissions(dir_.Path(), std::filesystem::perms::all);
     path_ = (dir_.Path() / name).string();
     connect_ = side == FirebirdSide::Server ? "127.0.0.1:" + path_ : path_;
-    auto script = dir_.WriteFile("create.sql", "CREATE DATABASE '" + connect_ +
-                                                   "' USER 'SYSDBA' PASSWORD 'masterkey' DEFAULT CHARACTER SET UTF8;\n");
-    int status = 0;
-    std::string out = RunShell("isql-fb -q -i " + ShellQuote(script.string()), &status);
-    if (status != 0 || !std::filesystem::exists(path_)) throw std::runtime_error("cannot create " + connect_ + ": " + out);
+    auto script = dir_.WriteFile("create.sql", "CREATE DATABASE '" + connect_ + "' DEFAULT CHARACTER SET UTF8;\n");
+    ProgramResult run = RunIsql({"-q", "-i", script.string()});
+    if (run.exitStatus != 0 || !std::filesystem::exists(path_))
+        throw std::runtime_error("cannot create " + connect_ + ": " + run.output + run.errorOutput);
 }
 
 std::string ScratchDatabase::Isql(const std::string& sql) const {
     auto script = dir_.WriteFile("query.sql", "SET LIST ON;\n" + sql + "\n");
-    return RunShell("isql-fb -q -ch UTF8 -user SYSDBA -password masterkey -i " + ShellQuote(script.string()) + " " +
-                    ShellQuote(connect_));
+    ProgramResult run = RunIsql({"-q", "-ch", "UTF8", "-i", script.string(), connect_});
+    return run.output + run.errorOutput;
 }
 
 std::string ScratchDatabase::Values(const std::string& query) const {

@@ -2,9 +2,12 @@
 // A fresh Firebird database for one test, made by Firebird's own isql, in a
 // temporary directory the server can reach. Server databases are created by
 // the server (so the file belongs to user firebird) and are read through it.
+// The login is $ISC_USER / $ISC_PASSWORD, else SYSDBA / masterkey.
 
 #include <string>
+#include <vector>
 
+#include "support/ProgramRun.h"
 #include "support/TempDir.h"
 
 enum class FirebirdSide { Embedded, Server };
@@ -31,6 +34,13 @@ private:
     std::string path_;
     std::string connect_;
 };
+
+std::string FirebirdUser();
+std::string FirebirdPassword();
+// The login as isql and veskrun read it from their environment, so no password is on a command line.
+std::map<std::string, std::optional<std::string>> FirebirdLoginEnvironment();
+// Runs Firebird's isql with these arguments and the login in its environment.
+ProgramResult RunIsql(const std::vector<std::string>& args, const std::filesystem::path& workDir = {});
 
 // Runs a command through the shell; returns its standard output and error together.
 std::string RunShell(const std::string& command, int* exitStatus = nullptr);
