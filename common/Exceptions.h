@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The general exception class; every error the program raises derives from it.
 class Exception : public std::exception {

@@ -3,37 +3,10 @@
 #include <algorithm>
 
 #include "common/Exceptions.h"
+#include "db/DpbBuilder.h"
 #include "db/Statement.h"
 
 namespace vesk::db {
-
-namespace {
-
-// Builds a DPB and disposes of the builder however the build ends.
-class DpbBuilder {
-public:
-    DpbBuilder(ClientLibrary& library, Status& status) : status_(status) {
-        builder_ = library.Util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0);
-        status.check();
-    }
-    ~DpbBuilder() { builder_->dispose(); }
-    void text(unsigned char tag, const std::string& value) {
-        builder_->insertString(&status_, tag, value.c_str());
-        status_.check();
-    }
-    void number(unsigned char tag, int value) {
-        builder_->insertInt(&status_, tag, value);
-        status_.check();
-    }
-    unsigned length() { return builder_->getBufferLength(&status_); }
-    const unsigned char* buffer() { return builder_->getBuffer(&status_); }
-
-private:
-    Status& status_;
-    Firebird::IXpbBuilder* builder_ = nullptr;
-};
-
-}  // namespace
 
 Attachment::Attachment(const ConnectParams& params, Mode mode)
     : library_(ClientLibrary::Load(params.library)), status_(*library_), converter_(params.charset) {

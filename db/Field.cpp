@@ -21,6 +21,10 @@ T load(const unsigned char* p) {
 
 bool isRawCharset(unsigned charset) { return charset == 0 || charset == 1; }
 
+// Text in OCTETS is bytes, shown in hexadecimal as isql does: raw, a NUL or a
+// line break would land inside a log line.
+bool isOctets(unsigned charset) { return (charset & 0xFF) == 1; }
+
 }  // namespace
 
 TFieldType fieldTypeOf(const ColumnLayout& column) {
@@ -60,14 +64,17 @@ std::string Field::AsString() const {
     const unsigned char* p = statement_.row() + column_.offset;
     switch (column_.sqlType) {
         case SQL_TEXT: {
-            std::string value = text(std::string_view(reinterpret_cast<const char*>(p), column_.length));
+            const std::string_view bytes(reinterpret_cast<const char*>(p), column_.length);
+            if (isOctets(column_.charset)) return formatHex(bytes);
+            std::string value = text(bytes);
             if (isRawCharset(column_.charset)) return value;
-            const CharsetInfo* info = charsetById(column_.charset & 0xFF);
+            const CharsetInfo* info = charsetById(column_.charset);
             return padToChars(std::move(value), column_.length / (info != nullptr ? info->maxBytes : 1));
         }
         case SQL_VARYING: {
             const auto length = load<uint16_t>(p);
-            return text(std::string_view(reinterpret_cast<const char*>(p) + 2, length));
+            const std::string_view bytes(reinterpret_cast<const char*>(p) + 2, length);
+            return isOctets(column_.charset) ? formatHex(bytes) : text(bytes);
         }
         case SQL_SHORT: return formatScaled(load<int16_t>(p), column_.scale);
         case SQL_LONG: return formatScaled(load<int32_t>(p), column_.scale);

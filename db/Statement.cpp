@@ -15,6 +15,9 @@ namespace vesk::db {
 namespace {
 
 constexpr unsigned kMaxSegment = 65535;
+// Firebird character set ids.
+constexpr unsigned kOctets = 1;
+constexpr unsigned kUtf8 = 4;
 
 template <typename T>
 void store(unsigned char* p, T value) {
@@ -27,7 +30,7 @@ ColumnLayout layoutOf(Status& status, Firebird::IMessageMetadata* meta, unsigned
     c.subType = meta->getSubType(&status, i);
     c.scale = meta->getScale(&status, i);
     c.length = meta->getLength(&status, i);
-    c.charset = meta->getCharSet(&status, i);
+    c.charset = meta->getCharSet(&status, i) & 0xFF;  // the low byte is the set, the rest its collation
     c.offset = meta->getOffset(&status, i);
     c.nullOffset = meta->getNullOffset(&status, i);
     status.check();
@@ -221,8 +224,14 @@ void Statement::close() {
         Status& status = attachment().status();
         cursor_->close(&status);
         if (status.failed()) {
-            cursor_.reset();
-            status.raise();
+            // The cursor cannot be used again: the statement is closed all the same.
+            try {
+                status.raise();
+            } catch (...) {
+                forgetCursor();
+                finishOwnTransaction(false);
+                throw;
+            }
         }
         cursor_.consumed();
     }
@@ -286,10 +295,22 @@ std::vector<unsigned char> Statement::buildInput(const Inputs& inputs, Firebird:
         const TZParam* param;
         std::string bytes;  // text, or blob content
         bool asBlob = false;
+        bool textBlob = false;
+        unsigned textSet = kUtf8;  // the character set a text blob's content is sent in
     };
     std::vector<Slot> slots(inputCount_);
     Handle<Firebird::IMetadataBuilder> builder(inMeta_->getBuilder(&status));
     status.check();
+    // Every field of a changed description is set: a length, scale or character
+    // set left from the server's description would shift the message layout or
+    // change how the value is read.
+    auto describe = [&](unsigned i, unsigned type, unsigned length, int subType, unsigned charset) {
+        builder->setType(&status, i, type);
+        builder->setLength(&status, i, length);
+        builder->setScale(&status, i, 0);
+        builder->setSubType(&status, i, subType);
+        builder->setCharSet(&status, i, charset);
+    };
     for (unsigned i = 0; i < inputCount_; ++i) {
         Slot& slot = slots[i];
         slot.target = layoutOf(status, inMeta_.get(), i);
@@ -305,45 +326,39 @@ std::vector<unsigned char> Statement::buildInput(const Inputs& inputs, Firebird:
             case TZParam::Kind::Null: break;
             case TZParam::Kind::Text:
                 if (targetBlob) {
-                    slot.asBlob = true;
+                    slot.asBlob = slot.textBlob = true;
                     slot.bytes = p->Bytes();
-                    builder->setType(&status, i, SQL_BLOB);
                 } else {
-                    slot.bytes = slot.target.charset == 1 ? p->Bytes() : att.converter().fromUtf8(p->Bytes());
+                    const bool octets = slot.target.charset == kOctets;
+                    slot.bytes = octets ? p->Bytes() : att.converter().fromUtf8(p->Bytes());
                     if (slot.bytes.size() > 32765)
                         throw EZDatabaseError("The text for parameter " + std::to_string(i + 1) +
                                               " is longer than 32765 bytes");
-                    builder->setType(&status, i, SQL_VARYING);
-                    builder->setLength(&status, i, static_cast<unsigned>(slot.bytes.size()));
-                    builder->setScale(&status, i, 0);
-                    builder->setSubType(&status, i, 0);
+                    describe(i, SQL_VARYING, static_cast<unsigned>(slot.bytes.size()), 0,
+                             octets ? kOctets : att.converter().info().id);
                 }
                 break;
             case TZParam::Kind::Int32:
-            case TZParam::Kind::Int64:
-                builder->setType(&status, i, SQL_INT64);
-                builder->setLength(&status, i, 8);
-                builder->setScale(&status, i, 0);
-                builder->setSubType(&status, i, 0);
-                break;
+            case TZParam::Kind::Int64: describe(i, SQL_INT64, sizeof(int64_t), 0, 0); break;
             case TZParam::Kind::DateTime:
-                if (slot.target.sqlType == SQL_TYPE_DATE || slot.target.sqlType == SQL_TYPE_TIME) {
-                    builder->setType(&status, i, slot.target.sqlType);
-                    builder->setLength(&status, i, 4);
-                } else {
-                    builder->setType(&status, i, SQL_TIMESTAMP);
-                    builder->setLength(&status, i, 8);
-                }
-                builder->setScale(&status, i, 0);
-                builder->setSubType(&status, i, 0);
+                if (slot.target.sqlType == SQL_TYPE_DATE || slot.target.sqlType == SQL_TYPE_TIME)
+                    describe(i, slot.target.sqlType, sizeof(int32_t), 0, 0);
+                else
+                    describe(i, SQL_TIMESTAMP, 2 * sizeof(int32_t), 0, 0);
                 break;
             case TZParam::Kind::TextBlob:
             case TZParam::Kind::BinaryBlob:
                 slot.asBlob = true;
+                slot.textBlob = kind == TZParam::Kind::TextBlob;
                 slot.bytes = p->Bytes();
-                builder->setType(&status, i, SQL_BLOB);
-                if (!targetBlob) builder->setSubType(&status, i, kind == TZParam::Kind::TextBlob ? 1 : 0);
                 break;
+        }
+        if (slot.asBlob) {
+            // Text goes in the character set the server describes for a text blob
+            // parameter, anywhere else in UTF-8; the server converts the blob to
+            // the parameter's type as it converts CAST(... AS BLOB ...).
+            if (slot.textBlob && targetBlob && slot.target.subType == 1) slot.textSet = slot.target.charset;
+            describe(i, SQL_BLOB, sizeof(ISC_QUAD), slot.textBlob ? 1 : 0, slot.textBlob ? slot.textSet : 0);
         }
         status.check();
     }
@@ -365,7 +380,6 @@ std::vector<unsigned char> Statement::buildInput(const Inputs& inputs, Firebird:
         }
         if (slot.asBlob) {
             std::string content = std::move(slot.bytes);
-            const bool textBlob = kind == TZParam::Kind::TextBlob || kind == TZParam::Kind::Text;
             if (kind == TZParam::Kind::TextBlob && slot.param->CodePage() != 65001) {
                 const CharsetInfo* source = charsetByCodePage(slot.param->CodePage());
                 if (source == nullptr)
@@ -373,11 +387,9 @@ std::vector<unsigned char> Statement::buildInput(const Inputs& inputs, Firebird:
                                           " is not supported");
                 content = Converter(source->name).toUtf8(content);
             }
-            // Blob segments are taken as they are: text goes in the character set
-            // the server describes for the parameter.
-            const unsigned blobSet = slot.target.charset & 0xFF;
-            if (textBlob && slot.target.sqlType == SQL_BLOB && blobSet > 1) {
-                const CharsetInfo* info = charsetById(blobSet);
+            // Blob segments are taken as they are: text goes in the set it is described in.
+            if (slot.textBlob && slot.textSet != kUtf8) {
+                const CharsetInfo* info = charsetById(slot.textSet);
                 if (info != nullptr && info->iconvName != nullptr) content = Converter(info->name).fromUtf8(content);
             }
             ISC_QUAD id{};

@@ -7,7 +7,8 @@
 //   TIME                HH:MM:SS, then .ffff only when the fraction is not zero
 //   TIMESTAMP           date and time joined by a blank
 //   BOOLEAN             TRUE / FALSE
-//   binary blob         hexadecimal, two upper-case digits a byte
+//   binary blob, CHAR and VARCHAR in character set OCTETS
+//                       hexadecimal, two upper-case digits a byte
 // and the conversions between TDateTime and the server's date and time.
 
 #include <cstdint>

@@ -67,13 +67,13 @@ void TZConnection::StartTransaction() { Handle().startTransaction(); }
 void TZConnection::Commit() { Handle().commit(); }
 void TZConnection::Rollback() { Handle().rollback(); }
 
+void TZConnection::DropDatabase() {
+    Handle().dropDatabase();
+    attachment_.reset();
+}
+
 void TZConnection::ExecuteDirect(std::string_view sql) {
     Attachment& attachment = Handle();
-    if (SameText(Trim(sql), "DROP DATABASE")) {
-        attachment.dropDatabase();
-        attachment_.reset();
-        return;
-    }
     const std::string serverText = attachment.converter().fromUtf8(sql);
     if (attachment.executeInConnection(serverText)) return;
     // A text with a result set: run it, read nothing back.

@@ -57,8 +57,10 @@ public:
     void Rollback();
 
     // Hands the text to the server outside any query; nothing is read back.
-    // "DROP DATABASE" drops the connected database and closes the connection.
     void ExecuteDirect(std::string_view sql);
+    // Drops the connected database (an open transaction is rolled back first)
+    // and closes the connection.
+    void DropDatabase();
 
     // For TZQuery: the attachment behind this connection.
     vesk::db::Attachment& Handle();

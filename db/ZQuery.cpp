@@ -71,10 +71,19 @@ void TZQuery::SetSQL(std::string_view text) {
     }
 }
 
-TZParam& TZQuery::Params(int index) {
+void TZQuery::checkParamIndex(int index) const {
     if (index < 0 || index >= ParamCount())
         throw EListError("List index (" + std::to_string(index) + ") out of bounds");
+}
+
+TZParam& TZQuery::Params(int index) {
+    checkParamIndex(index);
     return params_[static_cast<size_t>(index)];
+}
+
+const std::string& TZQuery::ParamName(int index) const {
+    checkParamIndex(index);
+    return params_[static_cast<size_t>(index)].Name();
 }
 
 TZParam& TZQuery::ParamByName(std::string_view name) {

@@ -89,8 +89,9 @@ public:
     TZParam& Params(int index);
     // Raises EZDatabaseError naming the parameter when there is none.
     TZParam& ParamByName(std::string_view name);
-    // The name of the parameter at a position, as its first marker writes it.
-    const std::string& ParamName(int index) const { return params_.at(static_cast<size_t>(index)).Name(); }
+    // The name of the parameter at a position, as its first marker writes it;
+    // raises as Params does.
+    const std::string& ParamName(int index) const;
 
     void Prepare();
     bool Prepared() const;
@@ -113,6 +114,9 @@ public:
     TField& Fields(int index);
 
 private:
+    // Raises EListError "List index (%d) out of bounds" outside the parameter list.
+    void checkParamIndex(int index) const;
+
     TZConnection* connection_ = nullptr;
     bool paramCheck_ = true;
     std::string sql_;

@@ -40,7 +40,13 @@ void bindTyped(TZParam& param, const std::string& value, TFieldType type) {
     }
 }
 
-void bindValue(TZParam& param, const std::string& fieldName, const std::string& value,
+// The parameter marker of a field: its name when plain, else one made from its
+// place, which no plain name can equal (it starts with "_").
+std::string markerName(const SqlName& name, size_t position) {
+    return name.Quoted ? "_" + std::to_string(position) : name.Column;
+}
+
+void bindValue(TZParam& param, const std::string& fieldName, const SqlName& column, const std::string& value,
                const FieldTypeMap& fieldTypes) {
     if (SameText(value, "NULL")) {
         param.Clear();
@@ -52,14 +58,14 @@ void bindValue(TZParam& param, const std::string& fieldName, const std::string& 
         if (!bytes) throw EConvertError("Invalid Base64 value for field " + BareFieldName(fieldName));
         param.LoadBinaryFromBytes(std::move(*bytes));
     } else {
-        bindTyped(param, value, lookUpType(fieldTypes, param.Name()));
+        bindTyped(param, value, lookUpType(fieldTypes, column.Column));
     }
 }
 
 // Runs the existence query; fills the type map with every column of the
 // table and tells whether the keyed row exists.
 bool lookUpRow(TZQuery& query, const UpdateBlobParts& parts, FieldTypeMap& fieldTypes) {
-    setQueryText(query, "select * from " + parts.TableName + " where " + parts.IdField + " = :ID");
+    setQueryText(query, "select * from " + parts.Table.Sql + " where " + parts.Key.Sql + " = :ID");
     const std::string& key = parts.FieldValues[0];
     if (UpperCase(parts.IdField).find("ID") != std::string::npos)
         query.Params(0).SetAsLargeInt(StrToInt64(key));
@@ -78,40 +84,41 @@ bool lookUpRow(TZQuery& query, const UpdateBlobParts& parts, FieldTypeMap& field
 
 void insertRow(TZQuery& query, const UpdateBlobParts& parts, const FieldTypeMap& fieldTypes) {
     std::string names, markers;
-    for (size_t i = 0; i < parts.FieldNames.size(); ++i) {
-        std::string bare = BareFieldName(parts.FieldNames[i]);
+    for (size_t i = 0; i < parts.Fields.size(); ++i) {
         if (i > 0) {
             names += ",";
             markers += ",";
         }
-        names += bare;
-        markers += ":" + bare;
+        names += parts.Fields[i].Sql;
+        markers += ":" + markerName(parts.Fields[i], i);
     }
-    setQueryText(query, "insert into " + parts.TableName + "(" + names + ") values (" + markers + ")");
+    setQueryText(query, "insert into " + parts.Table.Sql + "(" + names + ") values (" + markers + ")");
     query.Prepare();
-    for (size_t i = 0; i < parts.FieldNames.size(); ++i)
-        bindValue(query.Params(static_cast<int>(i)), parts.FieldNames[i], parts.FieldValues[i], fieldTypes);
+    for (size_t i = 0; i < parts.Fields.size(); ++i)
+        bindValue(query.Params(static_cast<int>(i)), parts.FieldNames[i], parts.Fields[i], parts.FieldValues[i],
+                  fieldTypes);
     query.ExecSQL();
 }
 
 void updateRow(TZQuery& query, const UpdateBlobParts& parts, const FieldTypeMap& fieldTypes) {
     std::string assignments;
-    for (size_t i = 1; i < parts.FieldNames.size(); ++i) {
-        std::string bare = BareFieldName(parts.FieldNames[i]);
+    for (size_t i = 1; i < parts.Fields.size(); ++i) {
         if (i > 1) assignments += ",";
-        assignments += bare + " = :" + bare;
+        assignments += parts.Fields[i].Sql + " = :" + markerName(parts.Fields[i], i);
     }
-    setQueryText(query,
-                 "update " + parts.TableName + " set " + assignments + " where " + parts.IdField + " = :" + parts.IdField);
+    const std::string keyMarker = markerName(parts.Key, 0);
+    setQueryText(query, "update " + parts.Table.Sql + " set " + assignments + " where " + parts.Key.Sql + " = :" +
+                            keyMarker);
     query.Prepare();
-    for (size_t i = 1; i < parts.FieldNames.size(); ++i)
-        bindValue(query.Params(static_cast<int>(i - 1)), parts.FieldNames[i], parts.FieldValues[i], fieldTypes);
-    TZParam& key = query.ParamByName(parts.IdField);
+    for (size_t i = 1; i < parts.Fields.size(); ++i)
+        bindValue(query.Params(static_cast<int>(i - 1)), parts.FieldNames[i], parts.Fields[i], parts.FieldValues[i],
+                  fieldTypes);
+    TZParam& key = query.ParamByName(keyMarker);
     const std::string& keyValue = parts.FieldValues[0];
     if (SameText(keyValue, "NULL"))
         key.Clear();
     else
-        bindTyped(key, keyValue, lookUpType(fieldTypes, parts.IdField));
+        bindTyped(key, keyValue, lookUpType(fieldTypes, parts.Key.Column));
     query.ExecSQL();
 }
 

@@ -1,6 +1,7 @@
 #include "engine/UpdateBlobSyntax.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "common/Exceptions.h"
 #include "common/TextCase.h"
@@ -52,10 +53,15 @@ void readValues(std::string_view& rest, std::vector<std::string>& values) {
     }
 }
 
-}  // namespace
+// One item of a field list, and whether it was written in double quotes.
+struct FieldItem {
+    std::string text;  // quotes removed, a doubled quote made one
+    bool quoted = false;
+    bool closed = true;  // false for a quoted item that runs to the end of the list
+};
 
-std::vector<std::string> SplitFieldList(std::string_view text) {
-    std::vector<std::string> items;
+std::vector<FieldItem> splitFieldItems(std::string_view text) {
+    std::vector<FieldItem> items;
     size_t i = 0;
     const size_t n = text.size();
     auto skipBlanks = [&] {
@@ -68,30 +74,109 @@ std::vector<std::string> SplitFieldList(std::string_view text) {
         if (i >= n) {
             if (!firstPass) items.emplace_back();
         } else if (text[i] == '"') {
-            std::string item;
+            FieldItem item{std::string(), true, false};
             ++i;
             while (i < n) {
                 if (text[i] == '"') {
                     if (i + 1 < n && text[i + 1] == '"') {
-                        item.push_back('"');
+                        item.text.push_back('"');
                         i += 2;
                         continue;
                     }
                     ++i;
+                    item.closed = true;
                     break;
                 }
-                item.push_back(text[i++]);
+                item.text.push_back(text[i++]);
             }
             items.push_back(std::move(item));
         } else {
             size_t start = i;
             while (i < n && !isBlank(text[i]) && text[i] != ',') ++i;
-            items.emplace_back(text.substr(start, i - start));
+            items.push_back(FieldItem{std::string(text.substr(start, i - start))});
         }
         skipBlanks();
         firstPass = false;
     }
     return items;
+}
+
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool isPlainName(std::string_view name) {
+    if (name.empty() || !isAsciiLetter(name.front())) return false;
+    for (char c : name)
+        if (!isAsciiLetter(c) && !(c >= '0' && c <= '9') && c != '_' && c != '$') return false;
+    return true;
+}
+
+std::string quoted(std::string_view name) {
+    std::string text = "\"";
+    for (char c : name) {
+        text.push_back(c);
+        if (c == '"') text.push_back('"');
+    }
+    return text + "\"";
+}
+
+// The name inside a well-formed double-quoted name; nullopt for any other text.
+std::optional<std::string> unquoted(std::string_view written) {
+    if (written.size() < 3 || written.front() != '"' || written.back() != '"') return std::nullopt;
+    std::string name;
+    for (size_t i = 1; i + 1 < written.size(); ++i) {
+        if (written[i] == '"') {
+            if (written[i + 1] != '"' || i + 2 == written.size()) return std::nullopt;
+            ++i;
+        }
+        name.push_back(written[i]);
+    }
+    return name;
+}
+
+[[noreturn]] void invalidName(std::string_view written) {
+    throw Exception("Invalid name in UPDATE_BLOB: " + std::string(written));
+}
+
+// A name as written in the statement, plain or double-quoted; nullopt for any other text.
+std::optional<SqlName> asName(std::string_view written) {
+    if (isPlainName(written)) return SqlName{std::string(written), std::string(written), false};
+    std::optional<std::string> name = unquoted(written);
+    if (!name) return std::nullopt;
+    return SqlName{std::string(written), std::move(*name), true};
+}
+
+SqlName checkedName(std::string_view written) {
+    std::optional<SqlName> name = asName(written);
+    if (!name) invalidName(written);
+    return std::move(*name);
+}
+
+// A field as the list gives it: its marker removed, what remains must be a name.
+SqlName checkedField(const FieldItem& item) {
+    std::string bare = BareFieldName(item.text);
+    if (!item.quoted) {
+        std::optional<SqlName> name = asName(bare);
+        if (!name) invalidName(item.text);
+        return std::move(*name);
+    }
+    std::string written = quoted(item.text);
+    if (!item.closed) written.pop_back();
+    if (!item.closed || bare.empty()) invalidName(written);
+    return SqlName{quoted(bare), bare, true};
+}
+
+// The key as written after MATCHING is looked up by the name it stands for.
+std::string keyLookupName(const std::string& idField) {
+    std::optional<std::string> name = unquoted(idField);
+    return name ? *name : idField;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitFieldList(std::string_view text) {
+    std::vector<std::string> names;
+    for (FieldItem& item : splitFieldItems(text)) names.push_back(std::move(item.text));
+    return names;
 }
 
 std::string BareFieldName(std::string_view name) {
@@ -111,7 +196,8 @@ UpdateBlobParts ReadUpdateBlob(std::string_view sql) {
 
     size_t close = rest.find(')');
     if (close == std::string_view::npos) throw Exception("Invalid \")\" position in UPDATE_BLOB");
-    parts.FieldNames = SplitFieldList(rest.substr(0, close));
+    std::vector<FieldItem> items = splitFieldItems(rest.substr(0, close));
+    for (const FieldItem& item : items) parts.FieldNames.push_back(item.text);
     rest = Trim(rest.substr(close + 1));
 
     // What stands before the values block's "(" (conventionally VALUES) is not read.
@@ -132,8 +218,9 @@ UpdateBlobParts ReadUpdateBlob(std::string_view sql) {
     if (keyClose == std::string_view::npos) throw Exception("End of ID field not found");
     parts.IdField = rest.substr(0, keyClose);
 
+    const std::string keyName = keyLookupName(parts.IdField);
     size_t keyIndex = 0;
-    while (keyIndex < parts.FieldNames.size() && !SameText(parts.FieldNames[keyIndex], parts.IdField)) ++keyIndex;
+    while (keyIndex < parts.FieldNames.size() && !SameText(parts.FieldNames[keyIndex], keyName)) ++keyIndex;
     if (keyIndex == parts.FieldNames.size()) throw Exception("ID field not found in fields list");
     if (keyIndex != 0) throw Exception("ID field must be first in list");
 
@@ -145,5 +232,10 @@ UpdateBlobParts ReadUpdateBlob(std::string_view sql) {
                 throw Exception("Duplicate field in UPDATE_BLOB: " + bare);
         }
     }
+
+    // The names go into SQL text: nothing but identifiers may get there.
+    parts.Table = checkedName(parts.TableName);
+    for (const FieldItem& item : items) parts.Fields.push_back(checkedField(item));
+    parts.Key = checkedName(parts.IdField);
     return parts;
 }

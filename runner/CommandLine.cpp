@@ -1,5 +1,6 @@
 #include "runner/CommandLine.h"
 
+#include "runner/LocalFiles.h"
 #include "runner/LogWriter.h"
 #include "runner/Settings.h"
 
@@ -7,21 +8,48 @@ namespace {
 
 constexpr int kOptionError = 1;
 
+// The script and the database as the whole command line names them. The log
+// file is opened (and emptied) when its option is met, possibly before these
+// are read, and must be neither.
+struct NamedFiles {
+    std::string script;
+    std::string database;
+};
+
+NamedFiles NamedByCommandLine(std::span<const std::string_view> arguments) {
+    NamedFiles named;
+    std::string connectString;
+    for (const std::string_view argument : arguments) {
+        if (argument.starts_with("-D")) {
+            connectString = NormaliseConnectString(argument.substr(2));
+        } else if (!argument.starts_with("-")) {
+            named.script = argument;
+        }
+    }
+    named.database = LocalDatabaseFile(connectString);
+    return named;
+}
+
 // Opens the log file of -V (create) or -v (append); a second one is refused
 // inside the first file, which is then closed.
-std::optional<int> OpenLogFile(std::string_view fileName, bool append) {
+std::optional<int> OpenLogFile(std::string_view fileName, bool append, const NamedFiles& named) {
     RunnerSettings& settings = Settings();
     if (settings.LogStream.IsOpen()) {
         WriteLog("Log file parameter specified second time", kColourError);
         settings.LogStream.Close();
         return kOptionError;
     }
-    settings.LogFile = fileName;
+    const std::string name(fileName);
+    if (IsSameExistingFile(name, named.script) || IsSameExistingFile(name, named.database)) {
+        WriteLog("Log file must not be the script or the database file", kColourError);
+        return kOptionError;
+    }
+    settings.LogFile = name;
     settings.LogStream = append ? LogFileHandle::Append(settings.LogFile) : LogFileHandle::Create(settings.LogFile);
     return std::nullopt;
 }
 
-std::optional<int> ApplyArgument(std::string_view argument) {
+std::optional<int> ApplyArgument(std::string_view argument, const NamedFiles& named) {
     RunnerSettings& settings = Settings();
     if (argument == "-S") {
         settings.Silent = true;
@@ -32,9 +60,9 @@ std::optional<int> ApplyArgument(std::string_view argument) {
     } else if (argument == "-T") {
         settings.Trace = true;
     } else if (argument.starts_with("-V")) {
-        return OpenLogFile(argument.substr(2), false);
+        return OpenLogFile(argument.substr(2), false, named);
     } else if (argument.starts_with("-v")) {
-        return OpenLogFile(argument.substr(2), true);
+        return OpenLogFile(argument.substr(2), true, named);
     } else if (argument.starts_with("-D")) {
         settings.ConnectString = NormaliseConnectString(argument.substr(2));
     } else if (argument.starts_with("-U")) {
@@ -64,8 +92,9 @@ std::optional<int> ApplyArgument(std::string_view argument) {
 }  // namespace
 
 std::optional<int> ApplyArguments(std::span<const std::string_view> arguments) {
+    const NamedFiles named = NamedByCommandLine(arguments);
     for (const std::string_view argument : arguments) {
-        if (auto status = ApplyArgument(argument)) return status;
+        if (auto status = ApplyArgument(argument, named)) return status;
     }
     return std::nullopt;
 }

@@ -30,19 +30,30 @@ LogFileHandle LogFileHandle::Create(const std::string& fileName) {
     return LogFileHandle(fd);
 }
 
+// O_APPEND puts every write at the file's end as it is then, so runs that
+// append to one log at once never write over each other's lines. A file that
+// another run creates meanwhile is not emptied either.
 LogFileHandle LogFileHandle::Append(const std::string& fileName) {
     struct stat info {};
-    if (::stat(fileName.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return Create(fileName);
-    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) RaiseFileOpenError(fileName, errno);
-    LogFileHandle handle(fd);
-    ::lseek(fd, 0, SEEK_END);
-    return handle;
+    const bool exists = ::stat(fileName.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    const int fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | (exists ? 0 : O_CREAT), kNewFileMode);
+    if (fd < 0) {
+        if (exists) RaiseFileOpenError(fileName, errno);
+        RaiseFileCreateError(fileName, errno);
+    }
+    return LogFileHandle(fd);
 }
 
-void LogFileHandle::Write(std::string_view bytes) const noexcept {
-    if (fd_ < 0) return;
-    [[maybe_unused]] const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+int LogFileHandle::Write(std::string_view bytes) const noexcept {
+    if (fd_ < 0) return EBADF;
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return errno;
+        if (written == 0) return EIO;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
 }
 
 void LogFileHandle::Close() noexcept {

@@ -1,7 +1,8 @@
 #pragma once
 // The runner's log file: one POSIX descriptor, closed when the handle goes.
-// Lines are handed to the kernel with one write() each, never buffered here,
-// so nothing is lost whichever way the process ends.
+// Each line is handed to the kernel at once, never buffered here, so a line
+// once written is not lost whichever way the process ends. A short write is
+// completed by further writes; one that cannot be is reported to the caller.
 
 #include <string>
 #include <string_view>
@@ -17,13 +18,14 @@ public:
 
     // Creates the file, or empties it when it exists. Raises EFCreateError.
     static LogFileHandle Create(const std::string& fileName);
-    // Opens an existing file (a directory does not count) at its end,
+    // Opens an existing file (a directory does not count) for appending,
     // else creates it. Raises EFOpenError or EFCreateError.
     static LogFileHandle Append(const std::string& fileName);
 
     bool IsOpen() const noexcept { return fd_ >= 0; }
-    // One write call; its result is deliberately not examined.
-    void Write(std::string_view bytes) const noexcept;
+    // Writes all bytes, retrying short writes and interrupted ones. Returns 0,
+    // or the errno of the write that failed (a line may then be cut short).
+    int Write(std::string_view bytes) const noexcept;
     void Close() noexcept;
 
 private:

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <unistd.h>
@@ -45,6 +46,15 @@ void WriteAll(int fd, std::string_view bytes) {
     }
 }
 
+// A log file that cannot take the lines would lose them silently, failures
+// included: the first failed write is said on standard error, once.
+void ReportLogWriteFailure(RunnerSettings& settings, int error) {
+    if (settings.LogWriteFailed) return;
+    settings.LogWriteFailed = true;
+    WriteAll(STDERR_FILENO, TimeStamp() + " Log file [" + settings.LogFile +
+                                "] cannot be written, lines from here on may be lost: " + std::strerror(error) + "\n");
+}
+
 std::int64_t TruncateToInt64(double value) {
     if (std::isnan(value)) return 0;
     constexpr double kLimit = 9.2e18;
@@ -75,7 +85,7 @@ void WriteLog(std::string_view message, int colour) {
     if (settings.LogStream.IsOpen()) {
         line += message;
         line += '\r';
-        settings.LogStream.Write(line);
+        if (const int error = settings.LogStream.Write(line); error != 0) ReportLogWriteFailure(settings, error);
         return;
     }
     // The state is only committed once the line has been built, so a failure
@@ -87,6 +97,10 @@ void WriteLog(std::string_view message, int colour) {
     if (colour != kColourNormal) SwitchColour(console, kColourNormal, line);
     WriteAll(STDOUT_FILENO, line);
     settings.Console = console;
+}
+
+void WriteErrorLine(std::string_view className, std::string_view message) {
+    WriteLog(std::string(className) + ": " + std::string(message), kColourError);
 }
 
 std::string FormatDuration(double elapsedDays) {

@@ -14,6 +14,10 @@ inline constexpr int kColourDone = 10;
 
 void WriteLog(std::string_view message, int colour);
 
+// The line of an error that reaches the runner: its class name, ": " and its
+// message, in the error colour.
+void WriteErrorLine(std::string_view className, std::string_view message);
+
 // Elapsed time given in days, as "500ms", "42s" or "3m 05s".
 std::string FormatDuration(double elapsedDays);
 

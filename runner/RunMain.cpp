@@ -4,6 +4,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <optional>
@@ -59,9 +60,19 @@ bool FileExists(const std::string& name) {
     return ::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
+// Other users of the machine can read a process's arguments: once they are
+// copied, the -P values are blanked in place, as isql does.
+void BlankPasswords(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "-P", 2) == 0) std::memset(argv[i] + 2, ' ', std::strlen(argv[i] + 2));
+    }
+}
+
 // The start-up and the run; returns the status of an early ending.
 std::optional<int> StartAndRun(int argc, char** argv) {
-    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+    const std::vector<std::string> copied(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+    BlankPasswords(argc, argv);
+    const std::vector<std::string_view> arguments(copied.begin(), copied.end());
     if (auto status = ApplyArguments(arguments)) return status;
 
     RunnerSettings& settings = Settings();
@@ -86,7 +97,7 @@ std::optional<int> StartAndRun(int argc, char** argv) {
 // The outer handler's line; a failure to write it must not escape.
 void ReportError(std::string_view className, std::string_view message) noexcept {
     try {
-        WriteLog(std::string(className) + ": " + std::string(message), kColourError);
+        WriteErrorLine(className, message);
     } catch (...) {
     }
 }

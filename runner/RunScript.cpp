@@ -19,8 +19,6 @@
 
 namespace {
 
-std::string AutodetectLibrary() { return "autodetect"; }
-
 bool isRegularFile(const std::filesystem::path& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
@@ -35,7 +33,7 @@ std::string detectClientLibrary() {
     for (const char* name : {"fbclient.dll", "gds32.dll"}) {
         if (isRegularFile(dir.empty() ? std::filesystem::path(name) : dir / name)) return name;
     }
-    return AutodetectLibrary();
+    return "autodetect";
 }
 
 // A connection closed by DROP DATABASE has no transaction left to end.
@@ -103,7 +101,7 @@ void RunScript() {
     } catch (const EAbort&) {
         throw;
     } catch (const Exception& e) {
-        WriteLog(std::string(e.ClassName()) + ": " + e.Message(), kColourError);
+        WriteErrorLine(e.ClassName(), e.Message());
         settings.WasError = true;
         throw EAbort();
     }

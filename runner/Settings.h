@@ -24,6 +24,7 @@ struct RunnerSettings {
     std::string ScriptFile;
     std::string LogFile;
     LogFileHandle LogStream;  // while open, every line goes here and none to the console
+    bool LogWriteFailed = false;  // the first failed log write has been reported
     std::string UserName = "SYSDBA";
     std::string UserPassword = DefaultPassword();  // never written to console or log
     std::string ClientLib;      // reported only

@@ -86,6 +86,12 @@ TEST_P(Params, LookupsOutsideTheListFail) {
         } catch (const EListError& e) {
             EXPECT_EQ(e.Message(), "List index (" + std::to_string(index) + ") out of bounds");
         }
+        try {
+            query.ParamName(index);
+            ADD_FAILURE() << index;
+        } catch (const EListError& e) {
+            EXPECT_EQ(e.Message(), "List index (" + std::to_string(index) + ") out of bounds");
+        }
     }
     try {
         query.ParamByName("NAME");

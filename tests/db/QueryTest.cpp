@@ -147,7 +147,7 @@ TEST_P(Query, DropDatabaseDropsItAndClosesTheConnection) {
     q.SetConnection(c.get());
     q.SetSQL("select 1 from rdb$database");
     q.Open();  // a statement and a cursor still open
-    c->ExecuteDirect("DROP DATABASE");
+    c->DropDatabase();
     EXPECT_FALSE(c->Connected());
     EXPECT_FALSE(q.Active());
     EXPECT_FALSE(std::filesystem::exists(own.FilePath()));
@@ -159,6 +159,22 @@ TEST_P(Query, DropDatabaseDropsItAndClosesTheConnection) {
     }
     EXPECT_THROW(c->InTransaction(), EZDatabaseError);
     EXPECT_THROW(q.Open(), EZDatabaseError);
+}
+
+// The text goes to the server like any other: dropping is DropDatabase's alone.
+TEST_P(Query, DirectTextDropDatabaseIsTheServers) {
+    TestDatabase own(GetParam());
+    auto c = own.Connect();
+    for (const char* text : {"DROP DATABASE", " drop database "}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(c->ExecuteDirect(text), EZDatabaseError);
+        EXPECT_TRUE(c->Connected());
+        EXPECT_TRUE(std::filesystem::exists(own.FilePath()));
+    }
+    c->StartTransaction();
+    TZQuery q;
+    q.SetConnection(c.get());
+    EXPECT_EQ(Column(q, "select 1 from rdb$database"), std::vector<std::string>{"1"});
 }
 
 TEST_P(Query, QueriesOutliveTheirConnection) {

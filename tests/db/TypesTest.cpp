@@ -32,6 +32,8 @@ const TypeCase kTypes[] = {
     {"timestamp", "'1899-12-30 00:00:00'", "1899-12-30 00:00:00", ftDateTime},
     {"char(3)", "'a'", "a  ", ftString},
     {"char(3) character set utf8", "'é'", "é  ", ftString},
+    // The server adds the collation to the character set id.
+    {"char(3) character set win1252 collate pxw_intl", "'é'", "é  ", ftString},
     {"varchar(10)", "'a b '", "a b ", ftString},
     {"varchar(10)", "''", "", ftString},
     {"boolean", "true", "TRUE", ftBoolean},
@@ -92,6 +94,34 @@ TEST_P(Types, KnownWithoutRowsAndUnknownForArrays) {
     ASSERT_EQ(query.FieldCount(), 2);
     EXPECT_EQ(query.Fields(0).DataType(), ftInteger);
     EXPECT_EQ(query.Fields(1).DataType(), ftUnknown);
+}
+
+// Text in character set OCTETS is bytes, not characters: shown in hexadecimal
+// as isql shows it, whatever the connection's character set, so that a NUL or
+// a line break never reaches a log line raw.
+TEST_P(Types, OctetsTextIsHexadecimal) {
+    const struct {
+        const char* expression;
+        const char* text;
+    } cases[] = {
+        {"cast(x'0D0A00FF41' as char(5) character set octets)", "0D0A00FF41"},
+        {"cast(x'41' as char(3) character set octets)", "410000"},
+        {"cast(x'0D0A' as varchar(4) character set octets)", "0D0A"},
+        {"cast('' as varchar(3) character set octets)", ""},
+        {"cast('a' as char(3) character set none)", "a  "},
+    };
+    for (const char* charset : {"UTF8", "NONE", "WIN1252"}) {
+        Open(charset);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(charset) + ": " + c.expression);
+            EXPECT_EQ(Column(query, std::string("select ") + c.expression + " from rdb$database"),
+                      std::vector<std::string>{c.text});
+        }
+        const std::vector<std::string> uuid = Column(query, "select gen_uuid() from rdb$database");
+        ASSERT_EQ(uuid.size(), 1u);
+        EXPECT_EQ(uuid[0].size(), 32u) << uuid[0];
+        EXPECT_EQ(uuid[0].find_first_not_of("0123456789ABCDEF"), std::string::npos) << uuid[0];
+    }
 }
 
 ON_BOTH_ENGINES(Types);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -221,6 +222,63 @@ TEST_P(RunScriptTest, DropDatabaseRemovesTheFile) {
     EXPECT_EQ(recorder.messages[0], "Connection is not opened yet");
     EXPECT_FALSE(connection->Connected());
     EXPECT_FALSE(std::filesystem::exists(db.Path()));
+}
+
+// The server's execute answers CREATE DATABASE (and its synonym CREATE
+// SCHEMA) with success and creates nothing; the statement must fail instead,
+// before the script's later DDL lands in the connected database.
+TEST_P(RunScriptTest, CreateDatabaseFailsItsStatement) {
+    const struct {
+        const char* text;  // {FILE} is the new database's path
+        bool refused;
+    } cases[] = {
+        {"CREATE DATABASE '{FILE}';", true},
+        {"create database '{FILE}' user 'SYSDBA' password 'masterkey';", true},
+        {"Create Schema '{FILE}' DEFAULT CHARACTER SET UTF8;", true},
+        {"CREATE SCHEMA '{FILE}';", true},
+        {"-- a new database\nCREATE DATABASE '{FILE}';", true},
+        {"CREATE /* new */ DATABASE '{FILE}';", true},
+        {"CREATE\n  DATABASE '{FILE}';", true},
+        {"CREATE -- new\nSCHEMA '{FILE}';", true},
+        {"CREATE TABLE DATABASE_FILES (NAME VARCHAR(20));", false},
+        {"CREATE DOMAIN SCHEMA_NAME AS VARCHAR(20);", false},
+    };
+    ScratchDatabase db(GetParam());
+    db.Isql(kSetup);
+    const std::string file = (db.Dir().Path() / "created.fdb").string();
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string id = std::to_string(++number);
+        std::string text = c.text;
+        if (const size_t at = text.find("{FILE}"); at != std::string::npos) text.replace(at, 6, file);
+        const int line = 2 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+        Recorder recorder;
+        {
+            auto connection = connect(db);
+            TIBScriptEngine engine;
+            engine.SetDatabase(connection.get());
+            recorder.attach(engine, OnError::StopRollBack);
+            engine.SetScriptText("INSERT INTO T VALUES (" + id + ", 'a');\n" + text + "\nCREATE TABLE U" + id +
+                                 " (A INTEGER);\n");
+            engine.ExecuteScript();
+        }
+        const std::string at = std::to_string(line);
+        const std::string work = db.Values("select (select count(*) from T where ID = " + id +
+                                           ") || '/' || (select count(*) from rdb$relations where rdb$relation_name = 'U" +
+                                           id + "') from rdb$database");
+        if (c.refused) {
+            EXPECT_EQ(recorder.events, (std::vector<std::string>{"done 0@1", "error 1@" + at}));
+            EXPECT_EQ(recorder.messages,
+                      std::vector<std::string>{"CREATE DATABASE cannot run inside a script: the database is given with -D"});
+            EXPECT_EQ(work, "0/0\n");
+        } else {
+            EXPECT_EQ(recorder.events,
+                      (std::vector<std::string>{"done 0@1", "done 1@" + at, "done 2@" + std::to_string(line + 1)}));
+            EXPECT_EQ(work, "1/1\n");
+        }
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Firebird, RunScriptTest, ::testing::Values(FirebirdSide::Embedded, FirebirdSide::Server),

@@ -239,6 +239,45 @@ TEST_P(UpdateBlobDatabase, FailuresWriteNothing) {
     EXPECT_EQ(rows("select count(*) from TYPED"), Rows{"0"});
 }
 
+TEST_P(UpdateBlobDatabase, NamesThatAreNotIdentifiersChangeNothing) {
+    for (int key : {1, 2, 3}) run("INSERT INTO DOCUMENTS (DOC_ID, NOTE) VALUES (" + std::to_string(key) + ", 'kept')");
+    const Rows kept = {"1 | kept", "2 | kept", "3 | kept"};
+    const std::pair<std::string, std::string> cases[] = {
+        // A quoted name stays one name: the database knows no such column.
+        {"UPDATE_BLOB DOCUMENTS (DOC_ID, \"NOTE = :NOTE WHERE 1=1 OR DOC_ID = :DOC_ID --\") VALUES (1, 'x')"
+         " MATCHING (DOC_ID)",
+         "EZDatabaseError: "},
+        {"UPDATE_BLOB DOCUMENTS (DOC_ID, NOTE--) VALUES (1, 'x') MATCHING (DOC_ID)",
+         "Exception: Invalid name in UPDATE_BLOB: NOTE--"},
+        {"UPDATE_BLOB DOCUMENTS SET NOTE = 'x' -- (DOC_ID) VALUES (1) MATCHING (DOC_ID)",
+         "Exception: Invalid name in UPDATE_BLOB: DOCUMENTS SET NOTE = 'x' --"},
+        {"UPDATE_BLOB DOCUMENTS (\"DOC_ID = DOC_ID OR 1=1 --\", NOTE) VALUES (1, 'x')"
+         " MATCHING (DOC_ID = DOC_ID OR 1=1 --)",
+         "Exception: Invalid name in UPDATE_BLOB: DOC_ID = DOC_ID OR 1=1 --"},
+        {"UPDATE_BLOB DOCUMENTS (DOC_ID, NOTE=NOTE) VALUES (1, 'x') MATCHING (DOC_ID)",
+         "Exception: Invalid name in UPDATE_BLOB: NOTE=NOTE"},
+    };
+    for (const auto& [sql, expected] : cases) {
+        SCOPED_TRACE(sql);
+        EXPECT_TRUE(failure(sql).starts_with(expected)) << failure(sql);
+        EXPECT_EQ(rows("select DOC_ID, NOTE from DOCUMENTS order by DOC_ID"), kept);
+    }
+}
+
+TEST_P(UpdateBlobDatabase, QuotedNamesReachTheSqlQuoted) {
+    run("CREATE TABLE \"Order Docs\" (\"Doc Id\" INTEGER NOT NULL PRIMARY KEY, \"Order Date\" DATE,"
+        " \"Say \"\"hi\"\"\" VARCHAR(10), \"Body\" BLOB SUB_TYPE TEXT)");
+    updateBlob("UPDATE_BLOB \"Order Docs\" (\"Doc Id\", \"Order Date\", \"Say \"\"hi\"\"\", @\"Body\") VALUES"
+               " (1, '31.12.2024', 'a', 'b') MATCHING (\"Doc Id\")");
+    EXPECT_EQ(query_.SQL(), "insert into \"Order Docs\"(\"Doc Id\",\"Order Date\",\"Say \"\"hi\"\"\",\"Body\") values"
+                            " (:_0,:_1,:_2,:_3)");
+    updateBlob("UPDATE_BLOB \"Order Docs\" (\"Doc Id\", \"Order Date\", \"Say \"\"hi\"\"\", \"@Body\") VALUES"
+               " (1, '2025-01-02', 'c', 'd') MATCHING (\"Doc Id\")");
+    EXPECT_EQ(query_.SQL(), "update \"Order Docs\" set \"Order Date\" = :_1,\"Say \"\"hi\"\"\" = :_2,\"Body\" = :_3"
+                            " where \"Doc Id\" = :_0");
+    EXPECT_EQ(rows("select * from \"Order Docs\""), Rows{"1 | 2025-01-02 | c | d"});
+}
+
 TEST_P(UpdateBlobDatabase, WorksWhateverTheQuerysParameterCheck) {
     query_.SetParamCheck(false);
     updateBlob("UPDATE_BLOB DOCUMENTS (DOC_ID, NOTE) VALUES (3, 'a') MATCHING (DOC_ID)");

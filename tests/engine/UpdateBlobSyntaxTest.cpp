@@ -23,9 +23,7 @@ const ReadCase kReadCases[] = {
      "DOCUMENTS", {"DOC_ID", "?SCAN", "NOTE"}, {"1042", "AQID", "Seen by 'QA'"}, "DOC_ID"},
     // No blank needed after the keyword; keyword in any case.
     {"update_blobDOCS (ID) VALUES (1) MATCHING (ID)", "DOCS", {"ID"}, {"1"}, "ID"},
-    // Table name handed on unchanged, even empty.
-    {"UPDATE_BLOB(ID) VALUES (1) MATCHING (ID)", "", {"ID"}, {"1"}, "ID"},
-    {"UPDATE_BLOB \"My Table\" /* c */ (ID) VALUES (1) MATCHING (ID)", "\"My Table\" /* c */", {"ID"}, {"1"}, "ID"},
+    {"UPDATE_BLOB \"My Table\" (ID) VALUES (1) MATCHING (ID)", "\"My Table\"", {"ID"}, {"1"}, "ID"},
     // Quoted field name keeps its blank; VALUES is not read.
     {"UPDATE_BLOB T (ID, \"BODY TEXT\") (5, x) MATCHING (ID)", "T", {"ID", "BODY TEXT"}, {"5", "x"}, "ID"},
     {"UPDATE_BLOB T (ID,@A) anything here (5, x) MATCHING (ID)", "T", {"ID", "@A"}, {"5", "x"}, "ID"},
@@ -47,15 +45,13 @@ const ReadCase kReadCases[] = {
     {"UPDATE_BLOB T (Doc_Id, DATA) VALUES (1, 2) MATCHING (DOC_ID)", "T", {"Doc_Id", "DATA"}, {"1", "2"}, "DOC_ID"},
     // NULL is an ordinary value at this stage.
     {"UPDATE_BLOB T (ID, @A) VALUES (1, null) MATCHING (ID)", "T", {"ID", "@A"}, {"1", "null"}, "ID"},
-    // The field list ends at its first ")"; what stands before the values' "(" is not read.
-    {"UPDATE_BLOB T (ID, F(X)) VALUES (1, 2) MATCHING (ID)", "T", {"ID", "F(X"}, {"1", "2"}, "ID"},
     // A blank behind a closing quote ends the value; the rest up to the delimiter is dropped.
     {"UPDATE_BLOB T (ID, A) VALUES ('a' 'b', 2) MATCHING (ID)", "T", {"ID", "A"}, {"a", "2"}, "ID"},
     // An unquoted last value runs up to a later comma; reading goes on behind it.
     {"UPDATE_BLOB T (ID) VALUES (1) MATCHING (X) -- note, ) MATCHING (ID)", "T", {"ID"},
      {"1) MATCHING (X) -- note"}, "ID"},
-    // The key keeps its blanks and matches a quoted name holding the same blanks.
-    {"UPDATE_BLOB T (\" ID \", A) VALUES (1, 2) MATCHING ( ID )", "T", {" ID ", "A"}, {"1", "2"}, " ID "},
+    // A quoted key matches the name inside its quotes.
+    {"UPDATE_BLOB T (\" ID \", A) VALUES (1, 2) MATCHING (\" ID \")", "T", {" ID ", "A"}, {"1", "2"}, "\" ID \""},
 };
 
 TEST(UpdateBlobSyntax, ReadsStatementParts) {
@@ -107,7 +103,77 @@ const FailCase kFailCases[] = {
     {"UPDATE_BLOB T (ID, A, id) VALUES (1, 2, 3) MATCHING (ID)", "Duplicate field in UPDATE_BLOB: id"},
     {"UPDATE_BLOB T (ID, @BODY, ?body) VALUES (1, 2, 3) MATCHING (ID)", "Duplicate field in UPDATE_BLOB: body"},
     {"UPDATE_BLOB T (ID, A,, B,) VALUES (1, 2, 3, 4, 5) MATCHING (ID)", "Duplicate field in UPDATE_BLOB: "},
+    // Names that are not identifiers, as read: the table name with whatever stands before "(", the field list
+    // cut at its first ")", the key with its blanks.
+    {"UPDATE_BLOB(ID) VALUES (1) MATCHING (ID)", "Invalid name in UPDATE_BLOB: "},
+    {"UPDATE_BLOB \"My Table\" /* c */ (ID) VALUES (1) MATCHING (ID)",
+     "Invalid name in UPDATE_BLOB: \"My Table\" /* c */"},
+    {"UPDATE_BLOB T (ID, F(X)) VALUES (1, 2) MATCHING (ID)", "Invalid name in UPDATE_BLOB: F(X"},
+    {"UPDATE_BLOB T (\" ID \", A) VALUES (1, 2) MATCHING ( ID )", "Invalid name in UPDATE_BLOB:  ID "},
 };
+
+// Each name as it goes into SQL text: table | fields | key.
+struct NameCase {
+    std::string sql;
+    std::string names;  // or the failure's message
+};
+
+const NameCase kNameCases[] = {
+    // Plain names are written as they stand; markers are not part of the name.
+    {"UPDATE_BLOB Docs_2$ (Doc_Id, @Body$1, ?x_) VALUES (1, 2, 3) MATCHING (DOC_ID)",
+     "Docs_2$ | Doc_Id, Body$1, x_ | DOC_ID"},
+    // Double-quoted names are quoted again, a quote inside doubled.
+    {"UPDATE_BLOB \"My Docs\" (\"Doc Id\", \"Order Date\", \"Say \"\"hi\"\"\") VALUES (1, 2, 3) MATCHING (\"Doc Id\")",
+     "\"My Docs\" | \"Doc Id\", \"Order Date\", \"Say \"\"hi\"\"\" | \"Doc Id\""},
+    {"UPDATE_BLOB T (ID, @\"Note_1\", ?\"Scan\", \"@Order Date\") VALUES (1, 2, 3, 4) MATCHING (\"ID\")",
+     "T | ID, \"Note_1\", \"Scan\", \"Order Date\" | \"ID\""},
+    // Whatever a quoted name holds stays inside its quotes.
+    {"UPDATE_BLOB T (ID, \"NOTE = :NOTE WHERE 1=1 OR DOC_ID = :DOC_ID --\") VALUES (1, 2) MATCHING (ID)",
+     "T | ID, \"NOTE = :NOTE WHERE 1=1 OR DOC_ID = :DOC_ID --\" | ID"},
+    // Tables.
+    {"UPDATE_BLOB T; DELETE FROM T (ID) VALUES (1) MATCHING (ID)", "Invalid name in UPDATE_BLOB: T; DELETE FROM T"},
+    {"UPDATE_BLOB T WHERE 1=1 -- (ID) VALUES (1) MATCHING (ID)", "Invalid name in UPDATE_BLOB: T WHERE 1=1 --"},
+    {"UPDATE_BLOB My Table (ID) VALUES (1) MATCHING (ID)", "Invalid name in UPDATE_BLOB: My Table"},
+    {"UPDATE_BLOB \"open (ID) VALUES (1) MATCHING (ID)", "Invalid name in UPDATE_BLOB: \"open"},
+    {"UPDATE_BLOB \"a\"b\" (ID) VALUES (1) MATCHING (ID)", "Invalid name in UPDATE_BLOB: \"a\"b\""},
+    {"UPDATE_BLOB \"a\"\" (ID) VALUES (1) MATCHING (ID)", "Invalid name in UPDATE_BLOB: \"a\"\""},
+    {"UPDATE_BLOB \"\" (ID) VALUES (1) MATCHING (ID)", "Invalid name in UPDATE_BLOB: \"\""},
+    {"UPDATE_BLOB 1T (ID) VALUES (1) MATCHING (ID)", "Invalid name in UPDATE_BLOB: 1T"},
+    {"UPDATE_BLOB _T (ID) VALUES (1) MATCHING (ID)", "Invalid name in UPDATE_BLOB: _T"},
+    {"UPDATE_BLOB Tä (ID) VALUES (1) MATCHING (ID)", "Invalid name in UPDATE_BLOB: Tä"},
+    {"UPDATE_BLOB S.T (ID) VALUES (1) MATCHING (ID)", "Invalid name in UPDATE_BLOB: S.T"},
+    // Fields, named as written.
+    {"UPDATE_BLOB T (ID, NOTE=1) VALUES (1, 2) MATCHING (ID)", "Invalid name in UPDATE_BLOB: NOTE=1"},
+    {"UPDATE_BLOB T (ID, @) VALUES (1, 2) MATCHING (ID)", "Invalid name in UPDATE_BLOB: @"},
+    {"UPDATE_BLOB T (ID, ?@X) VALUES (1, 2) MATCHING (ID)", "Invalid name in UPDATE_BLOB: ?@X"},
+    {"UPDATE_BLOB T (ID, A\"B) VALUES (1, 2) MATCHING (ID)", "Invalid name in UPDATE_BLOB: A\"B"},
+    {"UPDATE_BLOB T (ID, \"\") VALUES (1, 2) MATCHING (ID)", "Invalid name in UPDATE_BLOB: \"\""},
+    {"UPDATE_BLOB T (ID, \"@\") VALUES (1, 2) MATCHING (ID)", "Invalid name in UPDATE_BLOB: \"@\""},
+    {"UPDATE_BLOB T (ID, \"open) VALUES (1, 2) MATCHING (ID)", "Invalid name in UPDATE_BLOB: \"open"},
+    {"UPDATE_BLOB T (ID, @\"Order Date\") VALUES (1, 2, 3) MATCHING (ID)", "Invalid name in UPDATE_BLOB: @\"Order"},
+    // The key, once it matches the first field.
+    {"UPDATE_BLOB T (\"ID = 1 OR 1=1\", A) VALUES (1, 2) MATCHING (ID = 1 OR 1=1)",
+     "Invalid name in UPDATE_BLOB: ID = 1 OR 1=1"},
+    {"UPDATE_BLOB T (@ID, A) VALUES (1, 2) MATCHING (@ID)", "Invalid name in UPDATE_BLOB: @ID"},
+    // The table is checked first, then the fields in order, then the key.
+    {"UPDATE_BLOB T T (\" K \", 1A, 2B) VALUES (1, 2, 3) MATCHING ( K )", "Invalid name in UPDATE_BLOB: T T"},
+    {"UPDATE_BLOB T (\" K \", 1A, 2B) VALUES (1, 2, 3) MATCHING ( K )", "Invalid name in UPDATE_BLOB: 1A"},
+};
+
+TEST(UpdateBlobSyntax, NamesAreIdentifiers) {
+    for (const NameCase& c : kNameCases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            UpdateBlobParts parts = ReadUpdateBlob(c.sql);
+            std::string names = parts.Table.Sql + " |";
+            for (size_t i = 0; i < parts.Fields.size(); ++i) names += (i > 0 ? ", " : " ") + parts.Fields[i].Sql;
+            EXPECT_EQ(names + " | " + parts.Key.Sql, c.names);
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.ClassName(), "Exception");
+            EXPECT_EQ(e.Message(), c.names);
+        }
+    }
+}
 
 TEST(UpdateBlobSyntax, RaisesEachSyntaxMessage) {
     for (const FailCase& c : kFailCases) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "runner/CommandLine.h"
+#include "runner/LocalFiles.h"
 #include "runner/LogWriter.h"
 #include "runner/Settings.h"
 #include "support/ProgramRun.h"
@@ -42,6 +43,28 @@ TEST(ConnectString, Normalisation) {
         {"base.fdb", "base.fdb"},
     };
     for (const auto& c : cases) EXPECT_EQ(NormaliseConnectString(c.value), c.normalised) << c.value;
+}
+
+TEST(ConnectString, LocalDatabaseFile) {
+    const struct {
+        const char* connectString;
+        const char* file;  // "" for none on this machine
+    } cases[] = {
+        {"base.fdb", "base.fdb"},
+        {"dir/base.fdb", "dir/base.fdb"},
+        {"127.0.0.1:/data/base.fdb", "/data/base.fdb"},
+        {"localhost:/data/base.fdb", "/data/base.fdb"},
+        {"LocalHost:/data/base.fdb", "/data/base.fdb"},
+        {"127.0.0.1/3051:/data/base.fdb", "/data/base.fdb"},
+        {"localhost/gds_db:/data/base.fdb", "/data/base.fdb"},
+        {"localhost:base.fdb", ""},  // the server's own directory or alias
+        {"srv:/data/base.fdb", ""},
+        {"127.0.0.2:/data/base.fdb", ""},
+        {":x", ":x"},  // no host before the ':'
+        {"x:", "x:"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LocalDatabaseFile(c.connectString), c.file) << c.connectString;
 }
 
 TEST(WriteLog, PaletteColoursMapToTerminalColours) {

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -132,6 +135,22 @@ const std::vector<ScriptCase> kCases = {
      "-- nothing to do\n",
      {},
      with(kReport, {kDone + "0, execution time X), committing...", "Done."}),
+     0, "select count(*) from T", "0\n"},
+    {"CREATE DATABASE fails: the later DDL does not land in the -D database",
+     "CREATE DATABASE 'cd.fdb';\nCREATE TABLE U (A INTEGER);\n",
+     {},
+     with(kReport, {"Statement: CREATE DATABASE 'cd.fdb';",
+                    "Error in script at line 1, SQL code 0: CREATE DATABASE cannot run inside a script: the database is "
+                    "given with -D",
+                    "Completed with errors."}),
+     1, "select count(*) from rdb$relations where rdb$relation_name = 'U'", "0\n"},
+    {"-T: text in character set OCTETS is traced in hexadecimal",
+     "SELECT CAST(x'0D0A00FF41' AS CHAR(5) CHARACTER SET OCTETS) AS B, CHAR_LENGTH(GEN_UUID()) AS N FROM RDB$DATABASE;\n",
+     {"-T", "-S"},
+     {">> B=0D0A00FF41 | N=16",
+      ">> SELECT CAST(x'0D0A00FF41' AS CHAR(5) CHARACTER SET OCTETS) AS B, CHAR_LENGTH(GEN_UUID()) AS N FROM "
+      "RDB$DATABASE;",
+      "Done statement 0, line 1", kDone + "1, execution time X), committing...", "Done."},
      0, "select count(*) from T", "0\n"},
     {"UPDATE_BLOB after definitions, in lower case",
      "CREATE VIEW V AS SELECT ID FROM T;\nCOMMIT;\nupdate_blob T (ID, NAME) VALUES (5, 'five; 5') MATCHING (ID);\n"
@@ -336,6 +355,64 @@ TEST(SetUpReport, RunLinesInTheirColours) {
     // The "Statement: " and trace lines stay in the normal colour.
     EXPECT_EQ(result.output.find(std::string(ColourSequence(kColourError)) + "Statement: "), std::string::npos);
     EXPECT_EQ(result.output.find(std::string(ColourSequence(kColourGreen)) + ">> "), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A user of the shared server, made for one test and dropped afterwards.
+class ServerUser {
+public:
+    ServerUser(const ScratchDatabase& db, std::string name, std::string password)
+        : db_(db), name_(std::move(name)), password_(std::move(password)) {
+        db_.Isql("CREATE USER " + name_ + " PASSWORD '" + password_ + "';\nCOMMIT;");
+    }
+    ~ServerUser() { db_.Isql("DROP USER " + name_ + ";\nCOMMIT;"); }
+    ServerUser(const ServerUser&) = delete;
+    ServerUser& operator=(const ServerUser&) = delete;
+    const std::string& Name() const { return name_; }
+    const std::string& Password() const { return password_; }
+
+private:
+    const ScratchDatabase& db_;
+    std::string name_;
+    std::string password_;
+};
+
+// -U and -C reach the connection: the server reports the attachment's user
+// and character set back.
+TEST(SetUpReport, UserAndCharsetReachTheConnection) {
+    ScratchDatabase db(FirebirdSide::Server);
+    const ServerUser user(db, "VESK_USER_" + std::to_string(::getpid()), "Vesk-pw-7");
+    std::string lowerName = user.Name();
+    std::transform(lowerName.begin(), lowerName.end(), lowerName.begin(), ::tolower);
+    auto script = db.Dir().WriteFile(
+        "who.sql",
+        "SELECT CURRENT_USER AS U, MON$CHARACTER_SET_ID AS CS FROM MON$ATTACHMENTS "
+        "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION;\n");
+    const struct {
+        const char* name;
+        Lines options;
+        std::string row;
+    } cases[] = {
+        {"defaults", {}, "U=SYSDBA | CS=4"},
+        {"-U and -P", {"-U" + user.Name(), "-P" + user.Password()}, "U=" + user.Name() + " | CS=4"},
+        {"-U in lower case", {"-U" + lowerName, "-P" + user.Password()}, "U=" + user.Name() + " | CS=4"},
+        {"-C WIN1252", {"-CWIN1252"}, "U=SYSDBA | CS=53"},
+        {"-C ISO8859_1 in lower case", {"-Ciso8859_1"}, "U=SYSDBA | CS=21"},
+        {"-C NONE with -U", {"-CNONE", "-U" + user.Name(), "-P" + user.Password()}, "U=" + user.Name() + " | CS=0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lines args = {script.string(), "-D" + db.Path(), "-Pmasterkey", "-S", "-T"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ProgramResult result = RunVeskrun(args);
+        EXPECT_EQ(result.exitStatus, 0);
+        const Lines messages = ConsoleMessages(result.output);
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages[0], ">> " + c.row);
+    }
 }
 
 }  // namespace

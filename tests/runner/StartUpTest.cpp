@@ -3,8 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <ctime>
+#include <future>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/ProgramRun.h"
@@ -174,6 +182,57 @@ TEST_F(StartUp, OptionErrorsGoWhereTheLinesGoAtThatMoment) {
     }
 }
 
+// A log file that is the script or a local database file would empty or
+// overwrite it: refused before anything is written. Plain bytes stand in for
+// the database, which is never opened.
+TEST_F(StartUp, LogFileThatIsTheScriptOrTheDatabaseIsRefused) {
+    const std::string script = Log("exists.sql");
+    const std::string database = "database bytes";
+    dir.WriteFile("v.fdb", database);
+    std::filesystem::create_hard_link(dir.Path() / "exists.sql", dir.Path() / "hardlink.sql");
+    const std::string absolute = (dir.Path() / "v.fdb").string();
+    const std::string refused = "Log file must not be the script or the database file";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        Lines console;
+        Lines logLines = {};  // a.log's lines, when it is written
+    };
+    const Case cases[] = {
+        {"-V names the script", {"exists.sql", "-Dv.fdb", "-Vexists.sql"}, {refused}},
+        {"-v names the script", {"-vexists.sql", "exists.sql"}, {refused}},
+        {"the script named after the log option", {"-Vexists.sql", "-Dv.fdb", "exists.sql"}, {refused}},
+        {"the script through a symbolic link", {"filelink", "-Vexists.sql"}, {refused}},
+        {"the log through a symbolic link", {"exists.sql", "-vfilelink"}, {refused}},
+        {"a hard link to the script", {"exists.sql", "-Vhardlink.sql"}, {refused}},
+        {"another path to the script", {"exists.sql", "-Vsub/../exists.sql"}, {refused}},
+        {"the script named after a later option error", {"-Vexists.sql", "-X", "exists.sql"}, {refused}},
+        {"-V names the embedded database", {"exists.sql", "-Dv.fdb", "-Vv.fdb"}, {refused}},
+        {"-v names the embedded database", {"-vv.fdb", "exists.sql", "-Dv.fdb"}, {refused}},
+        {"the last -D counts", {"exists.sql", "-Dother.fdb", "-Vv.fdb", "-Dv.fdb"}, {refused}},
+        {"a database on the local server by its path", {"exists.sql", "-D" + absolute, "-Vv.fdb"}, {refused}},
+        {"a database after localhost:", {"exists.sql", "-Dlocalhost:" + absolute, "-Vv.fdb"}, {refused}},
+        {"a database after 127.0.0.1 and a port", {"exists.sql", "-D127.0.0.1/3050:" + absolute, "-Vv.fdb"},
+         {refused}},
+        // The earlier errors keep their order.
+        {"an option error before the log option", {"-X", "-Vexists.sql", "exists.sql"}, {"Unknown parameter: -X"}},
+        {"a second log option", {"-Va.log", "-Vexists.sql", "exists.sql"}, {},
+         {"Log file parameter specified second time"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir.Path() / "a.log");
+        dir.WriteFile("exists.sql", script);  // the same file: the hard link stays
+        dir.WriteFile("v.fdb", database);
+        const ProgramResult result = Run(c.args);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(ConsoleMessages(result.output), c.console);
+        EXPECT_EQ(Log("exists.sql"), script);
+        EXPECT_EQ(Log("v.fdb"), database);
+        EXPECT_EQ(Exists("a.log") ? LogFileMessages(Log("a.log")) : Lines{}, c.logLines);
+    }
+}
+
 TEST_F(StartUp, LogFileThatCannotBeOpenedIsReportedOnTheConsole) {
     struct Case {
         std::vector<std::string> args;
@@ -329,3 +388,179 @@ TEST(StartUpOutput, ClosedConsolePipeDoesNotEndTheRun) {
     EXPECT_EQ(status, 0);
     EXPECT_NE(db.Values("select count(*) from T").find("200"), std::string::npos);
 }
+
+// A log file that cannot take the lines: the first failed write, a short one
+// included, puts one line on standard error, and the run goes on as before.
+TEST(StartUpOutput, FailedLogWriteIsReportedOnceOnStandardError) {
+    ScratchDatabase db(FirebirdSide::Embedded);
+    db.Isql("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n");
+    std::string many;
+    for (int i = 1; i <= 100; ++i) many += "INSERT INTO T VALUES (" + std::to_string(i) + ");\n";
+    db.Dir().WriteFile("many.sql", many);
+    db.Dir().WriteFile("failing.sql", "INSERT INTO T VALUES (1);\nINSERT INTO NOPE VALUES (2);\n");
+    const auto log = db.Dir().Path() / "run.log";
+    const std::string veskrun = ShellQuote(VESKRUN_BINARY);
+    const std::string lost = " cannot be written, lines from here on may be lost: ";
+    const std::string longName(2000, 'x');
+    struct Case {
+        const char* name;
+        std::string command;  // run by bash in the database's directory
+        int exitStatus;
+        std::string errorLine;
+        const char* rows;  // in T afterwards
+    };
+    const Case cases[] = {
+        {"a full device", veskrun + " many.sql -Dtest.fdb -T -V/dev/full", 0,
+         "Log file [/dev/full]" + lost + "No space left on device", "100\n"},
+        {"a failing statement appended to a full device", veskrun + " failing.sql -Dtest.fdb -v/dev/full", 1,
+         "Log file [/dev/full]" + lost + "No space left on device", "0\n"},
+        // A file size limit of 1024 bytes cuts the long line short; with SIGXFSZ
+        // ignored, write() says so. (The database engine cannot run under such a limit.)
+        {"a short write", "trap '' XFSZ; ulimit -f 1; exec " + veskrun + " " + longName + " -V" + log.string(), 1,
+         "Log file [" + log.string() + "]" + lost + "File too large", "0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.Isql("DELETE FROM T;\nCOMMIT;\n");
+        ProgramRunOptions options;
+        options.workDir = db.Dir().Path();
+        const ProgramResult result = RunProgram("/bin/bash", {"-c", c.command}, options);
+        EXPECT_EQ(result.exitStatus, c.exitStatus);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(ConsoleMessages(result.errorOutput), std::vector<std::string>{c.errorLine});
+        EXPECT_EQ(db.Values("select count(*) from T"), c.rows);
+    }
+    // The short write kept every byte up to the limit.
+    const std::string bytes = ReadFileBytes(log);
+    EXPECT_EQ(bytes.size(), 1024u);
+    EXPECT_NE(bytes.find("] Script file [xxx"), std::string::npos) << bytes;
+}
+
+namespace {
+
+// A script that is a named pipe holds veskrun in its loading, after its
+// options are read, the log file opened and the connection made, until the
+// test hands it the script's text.
+class HeldScript {
+public:
+    explicit HeldScript(std::filesystem::path path) : path_(std::move(path)) {
+        if (::mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+    }
+    ~HeldScript() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    HeldScript(const HeldScript&) = delete;
+    HeldScript& operator=(const HeldScript&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    // True once the run has opened the script; false when it ended first or never came.
+    bool WaitForReader(const std::future<ProgramResult>& run) {
+        for (int i = 0; i < 600; ++i) {
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // ENXIO while no reader
+            if (fd_ >= 0) return true;
+            if (run.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready) return false;
+        }
+        return false;
+    }
+    // Gives the run its script and lets it go on.
+    void Release(const std::string& text) {
+        ::fcntl(fd_, F_SETFL, 0);
+        for (std::string_view rest = text; !rest.empty();) {
+            const ssize_t written = ::write(fd_, rest.data(), rest.size());
+            if (written <= 0) break;
+            rest.remove_prefix(static_cast<std::size_t>(written));
+        }
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    std::filesystem::path path_;
+    int fd_ = -1;
+};
+
+std::vector<std::string> WithoutDuration(std::vector<std::string> messages) {
+    static const std::regex duration("execution time [^)]*\\)");
+    for (std::string& m : messages) m = std::regex_replace(m, duration, "execution time X)");
+    return messages;
+}
+
+// Two runs append to one log file at the same time: -v appends with O_APPEND,
+// so neither overwrites the other's lines. One run is held after its first
+// line while the other runs whole.
+TEST(StartUpOutput, AppendingRunsKeepEachOthersLines) {
+    ScratchDatabase heldDb(FirebirdSide::Embedded);
+    ScratchDatabase otherDb(FirebirdSide::Embedded);
+    TempDir logDir;
+    const auto log = logDir.WriteFile("shared.log", "old\r");
+    HeldScript held(heldDb.Dir().Path() / "held.sql");
+    const auto other = otherDb.Dir().WriteFile("other.sql", "SELECT 'other' AS R FROM RDB$DATABASE;\n");
+
+    auto heldRun = std::async(std::launch::async, [&] {
+        ProgramRunOptions options;
+        options.workDir = heldDb.Dir().Path();
+        return RunVeskrun({held.Path().string(), "-Dtest.fdb", "-v" + log.string(), "-E", "-T"}, options);
+    });
+    ASSERT_TRUE(held.WaitForReader(heldRun));
+    ProgramRunOptions options;
+    options.workDir = otherDb.Dir().Path();
+    const ProgramResult otherResult =
+        RunVeskrun({other.string(), "-Dtest.fdb", "-v" + log.string(), "-E", "-T"}, options);
+    held.Release("SELECT 'held' AS R FROM RDB$DATABASE;\n");
+    const ProgramResult heldResult = heldRun.get();
+    EXPECT_EQ(otherResult.exitStatus, 0);
+    EXPECT_EQ(heldResult.exitStatus, 0);
+
+    const std::string bytes = ReadFileBytes(log);
+    ASSERT_TRUE(bytes.starts_with("old\r")) << bytes;
+    const std::string summary = "Script execution completed (total statements: 1, execution time X), committing...";
+    EXPECT_EQ(WithoutDuration(LogFileMessages(bytes.substr(4))),
+              (std::vector<std::string>{"Script: " + held.Path().string(),
+                                        "Script: " + other.string(), ">> R=other",
+                                        ">> SELECT 'other' AS R FROM RDB$DATABASE;", "Done statement 0, line 1", summary,
+                                        "Done.",
+                                        ">> R=held", ">> SELECT 'held' AS R FROM RDB$DATABASE;",
+                                        "Done statement 0, line 1", summary, "Done."}));
+}
+
+// The argument lists of the processes whose arguments hold `text`.
+std::vector<std::string> CommandLinesHolding(const std::string& text) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string arguments = ReadFileBytes(entry.path() / "cmdline");
+        if (arguments.find(text) != std::string::npos) found.push_back(arguments);
+    }
+    return found;
+}
+
+// Other users of the machine can read a process's arguments: the -P values are
+// blanked in place once read, as isql does, while the run goes on.
+TEST(StartUpOutput, PasswordIsBlankedInTheArgumentList) {
+    ScratchDatabase db(FirebirdSide::Embedded);
+    HeldScript held(db.Dir().Path() / "held.sql");
+    const std::vector<std::string> args = {held.Path().string(), "-Pfirst-secret", "-Dtest.fdb", "-Parg-secret-0815",
+                                           "-E"};
+    auto run = std::async(std::launch::async, [&] {
+        ProgramRunOptions options;
+        options.workDir = db.Dir().Path();
+        return RunVeskrun(args, options);
+    });
+    ASSERT_TRUE(held.WaitForReader(run));
+    const std::vector<std::string> seen = CommandLinesHolding(held.Path().string());
+    held.Release("SELECT 1 FROM RDB$DATABASE;\n");
+    const ProgramResult result = run.get();
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
+
+    std::string expected = std::string(VESKRUN_BINARY) + '\0';
+    for (const std::string& arg : args) {
+        expected += arg.starts_with("-P") ? "-P" + std::string(arg.size() - 2, ' ') : arg;
+        expected += '\0';
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], expected);
+    EXPECT_EQ(seen[0].find("secret"), std::string::npos);
+}
+
+}  // namespace
