@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/Exceptions.h"
+#include "common/Utf8.h"
 
 namespace vesk::db {
 
@@ -136,6 +137,12 @@ std::string Converter::fromUtf8(std::string_view text) const {
     if (!converts()) return std::string(text);
     return run(toSet_, text, [&](size_t at) {
         auto p = reinterpret_cast<const unsigned char*>(text.data()) + at;
+        if (Utf8SequenceLength(text, at) == 0) {
+            char where[32];
+            std::snprintf(where, sizeof where, "byte %zu (0x%02X)", at + 1, static_cast<unsigned>(*p));
+            throw EZDatabaseError("Cannot convert the text to the character set " + std::string(info_->name) + ": " +
+                                  where + " is not UTF-8");
+        }
         throw EZDatabaseError("Cannot convert the character " + codePointAt(p, text.size() - at) +
                               " to the character set " + info_->name);
     });

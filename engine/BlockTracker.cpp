@@ -71,8 +71,10 @@ void TScriptParser::TrackBlock() {
         }
     }
     if (counted == nullptr) return;
+    // CASE [IN]SENSITIVE in a collation's definition opens no expression.
+    if (counted->keyword == TBlockKeyword::Case && StatementHead() == TStatementHead::Collation) return;
 
-    const bool wasInBlock = InBlock;
+    const bool wasInBlock = InBlock();
     bool taken = false;
     switch (counted->keyword) {
     case TBlockKeyword::Begin:
@@ -80,23 +82,22 @@ void TScriptParser::TrackBlock() {
         AfterAs = false;
         BodyStarted = true;
         Blocks.push_back(TBlockKind::Begin);
-        Depth = static_cast<int32_t>(Blocks.size());
         break;
     case TBlockKeyword::Case:
         Blocks.push_back(TBlockKind::Case);
-        Depth = static_cast<int32_t>(Blocks.size());
         break;
     case TBlockKeyword::End: {
-        const bool closesCase = !Blocks.empty() && Blocks.back() == TBlockKind::Case;
         if (Blocks.empty()) {
-            Depth = -1;
-        } else {
-            Blocks.pop_back();
-            Depth = static_cast<int32_t>(Blocks.size());
+            // The message shows the text without the terminator after the END.
+            if (atTerm) Pending.pop_back();
+            throw Exception("END of block without mating BEGIN " + TIBScriptEngine::PositionText(CurPoint) +
+                            ", query: " + Pending);
         }
+        const bool closesCase = Blocks.back() == TBlockKind::Case;
+        Blocks.pop_back();
         // PSQL wants the terminator after a CASE expression inside a block; it
         // goes after a BEGIN block and after the outermost block.
-        if (atTerm && !(closesCase && Depth > 0)) {
+        if (atTerm && !(closesCase && InBlock())) {
             Pending.pop_back();
             taken = true;
         }
@@ -107,20 +108,20 @@ void TScriptParser::TrackBlock() {
         break;
     }
 
-    if (Depth < 0) {
-        throw Exception("END of block without mating BEGIN " + TIBScriptEngine::PositionText(CurPoint) +
-                        ", query: " + Pending);
-    }
     TermTaken = taken;
-    if (wasInBlock && Depth == 0 && taken) AddStatement();
-    InBlock = Depth > 0;
+    if (wasInBlock && !InBlock() && taken) AddStatement();
 }
 
 // AS opens the header region only in a routine definition, and only before its body.
-bool TScriptParser::InRoutineHeader() {
-    if (BodyStarted) return false;
-    if (RoutineHead == TRoutineHead::Unknown) {
-        RoutineHead = StartsRoutineDefinition(Pending) ? TRoutineHead::Yes : TRoutineHead::No;
+bool TScriptParser::InRoutineHeader() { return !BodyStarted && StatementHead() == TStatementHead::Routine; }
+
+// Taken once per statement, at its first AS or CASE: the words that decide
+// stand before either.
+TScriptParser::TStatementHead TScriptParser::StatementHead() {
+    if (Head == TStatementHead::Unknown) {
+        Head = StartsRoutineDefinition(Pending)     ? TStatementHead::Routine
+               : StartsCollationDefinition(Pending) ? TStatementHead::Collation
+                                                    : TStatementHead::Other;
     }
-    return RoutineHead == TRoutineHead::Yes;
+    return Head;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common/Exceptions.h"
+#include "common/TextCase.h"
 #include "engine/ScriptParser.h"
 #include "engine/ScriptText.h"
 
@@ -31,7 +32,7 @@ TIBScriptDirective* TScriptParser::TopDirective() const {
 
 // Every opening brace completes the text before it, so no statement spans a directive.
 void TScriptParser::OpenBrace() {
-    if (InBlock) Fail("Block not closed before directive ");
+    if (InBlock()) Fail("Block not closed before directive ");
     if (AfterAs) Fail("\"AS\" not closed before directive ");
     Pending.pop_back();
     AddStatement();
@@ -45,9 +46,9 @@ void TScriptParser::CloseBrace() {
     // directive is closed would otherwise open a copy of it.
     if (Braces.empty() || !BraceOpen) Fail("Closing \"}\" bracket without having any script directive before ");
     BraceOpen = false;
-    if (EndsWithText(Pending, kEndIf)) {
+    if (EndsText(Pending, kEndIf)) {
         EndDirective();
-    } else if (EndsWithText(Pending, kElse)) {
+    } else if (EndsText(Pending, kElse)) {
         ElseDirective();
     } else {
         OpenDirective();
@@ -69,21 +70,21 @@ void TScriptParser::EndDirective() {
 
     if (Braces.empty()) {
         CurDirective = nullptr;
-        DirState = 0;
+        DirState = TDirState::None;
     } else {
         CurDirective = TopDirective();
         const TStreamPoint& last = Braces.back();
         if (TextAtOffsetIs(Script, last, kIfExists)) {
-            DirState = 1;
+            DirState = TDirState::IfExists;
         } else if (TextAtOffsetIs(Script, last, kIfNotExists)) {
-            DirState = 3;
+            DirState = TDirState::IfNotExists;
         } else if (TextAtOffsetIs(Script, last, kElse)) {
             if (Braces.size() < 2) Fail("Cannot restore state after $ENDIF+$ELSE directive ");
             const TStreamPoint& opener2 = Braces[Braces.size() - 2];
             if (TextAtOffsetIs(Script, opener2, kIfExists)) {
-                DirState = 2;
+                DirState = TDirState::IfExistsElse;
             } else if (TextAtOffsetIs(Script, opener2, kIfNotExists)) {
-                DirState = 4;
+                DirState = TDirState::IfNotExistsElse;
             } else {
                 Fail("Cannot restore state after $ENDIF+$ELSE directive ");
             }
@@ -95,10 +96,10 @@ void TScriptParser::EndDirective() {
 }
 
 void TScriptParser::ElseDirective() {
-    if (DirState == 1) {
-        DirState = 2;
-    } else if (DirState == 3) {
-        DirState = 4;
+    if (DirState == TDirState::IfExists) {
+        DirState = TDirState::IfExistsElse;
+    } else if (DirState == TDirState::IfNotExists) {
+        DirState = TDirState::IfNotExistsElse;
     } else {
         Fail("Duplicate or floating $ELSE ");
     }
@@ -111,11 +112,11 @@ void TScriptParser::OpenDirective() {
     const TStreamPoint opener = Braces.back();
     bool negate = false;
     if (TextAtOffsetIs(Script, opener, kIfExists)) {
-        if (InBlock) Fail("Block not finished before $IFEXISTS/IFNOTEXISTS ");
-        DirState = 1;
+        if (InBlock()) Fail("Block not finished before $IFEXISTS/IFNOTEXISTS ");
+        DirState = TDirState::IfExists;
     } else if (TextAtOffsetIs(Script, opener, kIfNotExists)) {
-        if (InBlock) Fail("Block not finished before $IFEXISTS/IFNOTEXISTS ");
-        DirState = 3;
+        if (InBlock()) Fail("Block not finished before $IFEXISTS/IFNOTEXISTS ");
+        DirState = TDirState::IfNotExists;
         negate = true;
     } else {
         Fail("Unknown sequence with \"}\" bracket ");
@@ -124,10 +125,10 @@ void TScriptParser::OpenDirective() {
     auto directive = std::make_unique<TIBScriptDirective>();
     directive->FNegate = negate;
     directive->FText = DirectiveText(Script, opener, CurPoint);
-    directive->FIndex = static_cast<int32_t>(Engine.FDirectives.size());
+    directive->FIndex = static_cast<int32_t>(Directives.size());
     directive->FLine = opener.Line;
     CurDirective = directive.get();
     DirStack.push_back(CurDirective);
-    Engine.FDirectives.push_back(std::move(directive));
+    Directives.push_back(std::move(directive));
     ResetPending();
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -12,7 +13,7 @@
 #include "common/Exceptions.h"
 #include "db/ZQuery.h"
 #include "engine/ScriptParser.h"
-#include "engine/Utf8Text.h"
+#include "engine/ScriptText.h"
 
 namespace {
 
@@ -71,6 +72,15 @@ std::string ReadWholeFile(const std::string& fileName) {
     return bytes;
 }
 
+// The server's lexer ends a statement at a NUL byte outside a literal, so the
+// rest of the statement would be lost: such a script is refused whole.
+void RefuseNulBytes(const std::string& text) {
+    const size_t at = text.find('\0');
+    if (at != std::string::npos) {
+        throw Exception("Script holds a NUL byte " + TIBScriptEngine::PositionText(PointAtOffset(text, at)));
+    }
+}
+
 }  // namespace
 
 TIBScriptEngine::TIBScriptEngine() : FQuery(std::make_unique<TZQuery>()) {}
@@ -85,9 +95,11 @@ void TIBScriptEngine::Clear() {
 
 void TIBScriptEngine::LoadFromFile(const std::string& fileName) {
     std::string bytes = ReadWholeFile(fileName);
-    // A first byte 0xEF is taken for a byte-order mark: its three bytes go.
-    if (bytes.size() > 2 && static_cast<unsigned char>(bytes[0]) == 0xEF) bytes.erase(0, 3);
-    FScript.SetText(ReplaceMalformedUtf8(std::move(bytes)));
+    // Bytes that are not UTF-8 stay as they are: the server refuses them in a
+    // literal, and a conversion to another character set names them.
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+    RefuseNulBytes(bytes);
+    FScript.SetText(std::move(bytes));
 }
 
 std::string TIBScriptEngine::PositionText(const TStreamPoint& point) {
@@ -95,6 +107,6 @@ std::string TIBScriptEngine::PositionText(const TStreamPoint& point) {
 }
 
 void TIBScriptEngine::ParseScript() {
-    TScriptParser parser(*this);
+    TScriptParser parser(FScript, FStatements, FDirectives);
     parser.Run();
 }

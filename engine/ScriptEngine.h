@@ -48,6 +48,10 @@ public:
     void Execute(TZQuery& query, TIBScriptEngine& engine);
 };
 
+// The statement and directive lists of a parse; each list owns its items.
+using TIBScriptStatementList = std::vector<std::unique_ptr<TIBScriptStatement>>;
+using TIBScriptDirectiveList = std::vector<std::unique_ptr<TIBScriptDirective>>;
+
 using TOnIBScriptEngineError =
     std::function<void(TIBScriptEngine& Sender, int32_t StatementNo, int32_t Line, const std::string& Statement,
                        int32_t SQLCode, const std::string& Msg, bool& doRollBack, bool& Stop)>;
@@ -80,8 +84,8 @@ public:
     void LoadFromFile(const std::string& fileName);
 
     // The statements and directives of the last parse.
-    const std::vector<std::unique_ptr<TIBScriptStatement>>& Statements() const { return FStatements; }
-    const std::vector<std::unique_ptr<TIBScriptDirective>>& Directives() const { return FDirectives; }
+    const TIBScriptStatementList& Statements() const { return FStatements; }
+    const TIBScriptDirectiveList& Directives() const { return FDirectives; }
 
     // "at line <Line>, pos <Pos>"
     static std::string PositionText(const TStreamPoint& point);
@@ -94,14 +98,10 @@ public:
     // Replaces the loaded text (what LoadFromFile stores).
     void SetScriptText(std::string text) { FScript.SetText(std::move(text)); }
 
-    TZQuery& Query() { return *FQuery; }
-
 private:
-    friend class TScriptParser;
-
     TZConnection* FDatabase = nullptr;
     std::unique_ptr<TZQuery> FQuery;
     TTextStream FScript;
-    std::vector<std::unique_ptr<TIBScriptDirective>> FDirectives;
-    std::vector<std::unique_ptr<TIBScriptStatement>> FStatements;
+    TIBScriptDirectiveList FDirectives;
+    TIBScriptStatementList FStatements;
 };

@@ -23,7 +23,9 @@ constexpr TByteSet kLineCommentStops = Bytes("\r\n");
 
 }  // namespace
 
-TScriptParser::TScriptParser(TIBScriptEngine& engine) : Engine(engine), Script(engine.FScript) {}
+TScriptParser::TScriptParser(TTextStream& script, TIBScriptStatementList& statements,
+                             TIBScriptDirectiveList& directives)
+    : Script(script), Statements(statements), Directives(directives) {}
 
 void TScriptParser::Run() {
     Script.Seek(0, 0);
@@ -105,7 +107,7 @@ void TScriptParser::ScanByte(char ch) {
             CloseBrace();
         } else {
             TrackBlock();
-            if (Ch == Term && !InBlock && !AfterAs) AddStatement();
+            if (Ch == Term && !InBlock() && !AfterAs) AddStatement();
         }
         break;
     case TScanState::String:
@@ -129,9 +131,10 @@ void TScriptParser::AddStatement() {
     std::string_view text(Pending);
     text.remove_prefix(LeadingCommentsLength(text));
 
-    if (text.size() >= 9 && SameText(text.substr(0, 9), "SET TERM ")) {
-        std::string_view symbol = text.substr(9);
-        if (!symbol.empty()) symbol.remove_suffix(1);  // the terminator in force, or whatever ends the text
+    if (const size_t command = SetTermLength(text); command > 0) {
+        std::string_view symbol = text.substr(command);
+        // The terminator in force goes once: any other has gone above.
+        if (Term == ';' && symbol.ends_with(';')) symbol.remove_suffix(1);
         symbol = Trim(symbol);
         if (symbol.size() != 1) Fail("Multisymbol TERMs are not supported ");
         Term = symbol.front();
@@ -140,8 +143,8 @@ void TScriptParser::AddStatement() {
         statement->FSQL.assign(text);
         statement->FLine = CurPoint.Line;
         statement->FDirective = CurDirective;
-        statement->FInElse = DirState == 2 || DirState == 4;
-        Engine.FStatements.push_back(std::move(statement));
+        statement->FInElse = DirState == TDirState::IfExistsElse || DirState == TDirState::IfNotExistsElse;
+        Statements.push_back(std::move(statement));
     }
     ResetPending();
 }
@@ -152,16 +155,20 @@ void TScriptParser::ResetPending(std::string_view text) {
     // The routine header belongs to the statement just completed.
     AfterAs = false;
     BodyStarted = false;
-    RoutineHead = TRoutineHead::Unknown;
+    Head = TStatementHead::Unknown;
 }
 
 void TScriptParser::FinishScript() {
     if (!DirStack.empty()) throw Exception("Directives are not closed before end of script");
-    if (InBlock) throw Exception("Block is not closed before end of script");
+    if (InBlock()) throw Exception("Block is not closed before end of script");
     if (State == TScanState::String) throw Exception("String is not closed before end of script");
     if (State == TScanState::BlockComment) throw Exception("Comment is not closed before end of script");
     if (BraceOpen) throw Exception("Directive is not closed before end of script");
-    // Text after the last completed statement is dropped.
+    // A statement left without its terminator (or held open by a routine
+    // header) would be lost; blanks, line breaks and comments are nothing.
+    if (LeadingCommentsLength(Pending) != Pending.size()) {
+        throw Exception("Statement is not terminated before end of script");
+    }
     Pending.clear();
 }
 

@@ -29,14 +29,20 @@
 
 class TScriptParser {
 public:
-    explicit TScriptParser(TIBScriptEngine& engine);
+    // The parse reads the script and appends what it builds to the two lists;
+    // what it appended before an error stays there.
+    TScriptParser(TTextStream& script, TIBScriptStatementList& statements, TIBScriptDirectiveList& directives);
     // Parses the whole loaded text; raises Exception for a malformed script.
     void Run();
 
 private:
     enum class TScanState { Normal, String, BlockComment, LineComment };
+    // Where the statements being completed lie: outside any directive, or in
+    // the first or the "{$ELSE}" branch of the innermost one.
+    enum class TDirState : uint8_t { None, IfExists, IfExistsElse, IfNotExists, IfNotExistsElse };
     enum class TBlockKind : uint8_t { Begin, Case };
-    enum class TRoutineHead : uint8_t { Unknown, Yes, No };
+    // What the words at the front of the statement make of it, for the block tracker.
+    enum class TStatementHead : uint8_t { Unknown, Routine, Collation, Other };
 
     // Scanner and statement assembly.
     int32_t PlainRun(const std::string& text, int32_t offset, int32_t size) const;
@@ -48,7 +54,9 @@ private:
 
     // Block tracker.
     void TrackBlock();
+    bool InBlock() const { return !Blocks.empty(); }
     bool InRoutineHeader();
+    TStatementHead StatementHead();
 
     // Directive steps.
     void OpenBrace();
@@ -58,8 +66,9 @@ private:
     void OpenDirective();
     TIBScriptDirective* TopDirective() const;
 
-    TIBScriptEngine& Engine;
     TTextStream& Script;
+    TIBScriptStatementList& Statements;
+    TIBScriptDirectiveList& Directives;
 
     std::string Pending;  // the statement being built
     TStreamPoint CurPoint;
@@ -68,18 +77,16 @@ private:
     TScanState State = TScanState::Normal;
     char Term = ';';
 
-    int32_t Depth = 0;  // BEGIN/CASE minus END counted
-    bool InBlock = false;
     bool AfterAs = false;  // a routine header holds the statement open until its body
 
-    int DirState = 0;  // 0 none, 1/2 IFEXISTS first/else branch, 3/4 IFNOTEXISTS first/else
+    TDirState DirState = TDirState::None;
     TIBScriptDirective* CurDirective = nullptr;
     std::vector<TStreamPoint> Braces;
     std::vector<TIBScriptDirective*> DirStack;
 
     std::vector<TBlockKind> Blocks;  // the open blocks, innermost last
     bool BodyStarted = false;        // a BEGIN has been counted in this statement
-    TRoutineHead RoutineHead = TRoutineHead::Unknown;
+    TStatementHead Head = TStatementHead::Unknown;
     bool TermTaken = false;         // the tracker removed the terminator after an END
     bool FollowsTakenTerm = false;  // the byte being processed comes right after such an END
     bool BraceOpen = false;         // an opening brace waits for its closing brace

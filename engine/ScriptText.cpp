@@ -74,7 +74,34 @@ size_t LeadingCommentsLength(std::string_view text) {
     return i;
 }
 
-void SkipLeadingComments(std::string& text) { text.erase(0, LeadingCommentsLength(text)); }
+size_t SetTermLength(std::string_view text) {
+    size_t at = 0;
+    for (std::string_view word : {"SET", "TERM"}) {
+        if (!SameText(text.substr(at, word.size()), word)) return 0;
+        const size_t gap = at + word.size();
+        at = gap;
+        while (at < text.size() && IsBlankOrBreak(text[at])) ++at;
+        if (at == gap) return 0;
+    }
+    return at;
+}
+
+TStreamPoint PointAtOffset(std::string_view text, size_t offset) {
+    TStreamPoint point;
+    point.Offset = static_cast<int64_t>(offset);
+    char prev = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (ch == '\r' || (ch == '\n' && prev != '\r')) {
+            ++point.Line;
+            point.Pos = 1;
+        }
+        if (i == offset) break;
+        ++point.Pos;
+        prev = ch;
+    }
+    return point;
+}
 
 bool StartsRoutineDefinition(std::string_view text) {
     TWordReader words(text.substr(LeadingCommentsLength(text)));
@@ -88,7 +115,12 @@ bool StartsRoutineDefinition(std::string_view text) {
            words.Take("PACKAGE", false);
 }
 
-bool EndsWithText(std::string_view text, std::string_view suffix) { return EndsText(text, suffix); }
+bool StartsWithWord(std::string_view text, std::string_view word) { return TWordReader(text).Take(word, false); }
+
+bool StartsCollationDefinition(std::string_view text) {
+    TWordReader words(text.substr(LeadingCommentsLength(text)));
+    return words.Take("CREATE", true) && words.Take("COLLATION", false);
+}
 
 bool TextAtOffsetIs(TTextStream& script, const TStreamPoint& point, std::string_view keyword) {
     TPositionKeeper keeper(script);

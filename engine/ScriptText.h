@@ -12,18 +12,31 @@ inline bool IsBlankOrBreak(char c) { return c == ' ' || c == '\t' || c == '\r' |
 
 // Removes leading blanks, TABs, CRs and LFs.
 void TrimLeadingBlanks(std::string& text);
-// How many bytes SkipLeadingComments removes: leading whitespace, "/* */"
-// comments (all the rest when unclosed) and "--" comments up to their CR or LF.
+// The length of the leading whitespace and comments: "/* */" comments (all
+// the rest when unclosed) and "--" comments up to their CR or LF.
 size_t LeadingCommentsLength(std::string_view text);
-void SkipLeadingComments(std::string& text);
+
+// The length of a leading "SET TERM " command word pair: SET and TERM in any
+// letter case, each followed by one or more blanks, TABs or line breaks; 0
+// when the text does not begin so.
+size_t SetTermLength(std::string_view text);
+
+// The line and position of the byte at offset, counted as the parser counts
+// them while it reads the text.
+TStreamPoint PointAtOffset(std::string_view text, size_t offset);
 
 // Whether the text, after leading whitespace and comments, begins a routine
 // definition: CREATE, ALTER, RECREATE or CREATE OR ALTER followed by PROCEDURE,
 // TRIGGER, FUNCTION or PACKAGE, or EXECUTE BLOCK; in any letter case.
 bool StartsRoutineDefinition(std::string_view text);
 
-// The last bytes of text equal suffix without regard to letter case.
-bool EndsWithText(std::string_view text, std::string_view suffix);
+// Whether the text's first word is word, in any letter case.
+bool StartsWithWord(std::string_view text, std::string_view word);
+
+// Whether the text, after leading whitespace and comments, begins with CREATE
+// COLLATION, in any letter case.
+bool StartsCollationDefinition(std::string_view text);
+
 // Whether the script text at the point's offset begins with keyword (letter
 // case aside); a last byte TAB, CR or LF compares as a blank. The read position
 // is left as it was.

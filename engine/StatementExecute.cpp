@@ -11,6 +11,7 @@
 #include "db/ZQuery.h"
 #include "engine/ScriptEngine.h"
 #include "engine/ScriptParameters.h"
+#include "engine/ScriptText.h"
 #include "engine/UpdateBlob.h"
 
 namespace {
@@ -87,9 +88,13 @@ bool createsDatabase(std::string_view sql) {
 }
 
 // DDL and EXECUTE BLOCK/PROCEDURE bodies use ":name" for their own variables,
-// so those texts must reach the server without parameter recognition.
+// so those texts must reach the server without parameter recognition,
+// whatever the letter case they are written in.
 bool wantsParamCheck(std::string_view sql) {
-    return !(startsExactly(sql, "CREATE") || startsExactly(sql, "ALTER") || startsExactly(sql, "EXECUTE"));
+    for (std::string_view word : {"CREATE", "ALTER", "RECREATE", "EXECUTE"}) {
+        if (StartsWithWord(sql, word)) return false;
+    }
+    return true;
 }
 
 std::string rowText(TZQuery& query) {

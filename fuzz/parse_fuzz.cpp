@@ -8,11 +8,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "common/Exceptions.h"
 #include "engine/ScriptEngine.h"
-#include "engine/Utf8Text.h"
 
 namespace {
 
@@ -76,9 +77,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ScratchFile file;
     TIBScriptEngine engine;
-    engine.LoadFromFile(file.Write(data, size));
+    const size_t skipped = size > 2 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF ? 3 : 0;
+    const bool holdsNul = size > skipped && std::memchr(data + skipped, 0, size - skipped) != nullptr;
+    try {
+        engine.LoadFromFile(file.Write(data, size));
+    } catch (const Exception&) {
+        Require(holdsNul, "only a NUL byte refuses a script");
+        return 0;
+    }
+    Require(!holdsNul, "a NUL byte is refused");
     const std::string& text = engine.Script().Text();
-    Require(ReplaceMalformedUtf8(text) == text, "loaded text is UTF-8");
+    Require(text == std::string_view(reinterpret_cast<const char*>(data) + skipped, size - skipped),
+            "loaded text is the file less its byte-order mark");
 
     std::string firstError;
     try {

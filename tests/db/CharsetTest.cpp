@@ -3,6 +3,7 @@
 #include "DbTestSupport.h"
 
 #include "common/Exceptions.h"
+#include "db/Charset.h"
 
 namespace {
 
@@ -81,5 +82,45 @@ TEST_P(Charsets, NonePassesBytesUnchanged) {
 }
 
 ON_BOTH_ENGINES(Charsets);
+
+// Text that is not UTF-8 (a script saved in a single-byte code page) cannot be
+// converted: the error names the byte, not a character it never was.
+TEST(Converter, BytesThatAreNotUtf8AreNamed) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"INSERT INTO T VALUES ('caf\xE9');", "byte 27 (0xE9)"},
+        {"a\xE2\x82", "byte 2 (0xE2)"},
+        {"a\xE2\x82" "b", "byte 2 (0xE2)"},
+        {"\x80", "byte 1 (0x80)"},
+        {"\xC0\xAF", "byte 1 (0xC0)"},
+        {"\xED\xA0\x80", "byte 1 (0xED)"},
+        {"\xF4\x90\x80\x80", "byte 1 (0xF4)"},
+        {"\xFF", "byte 1 (0xFF)"},
+    };
+    for (const char* charset : {"WIN1252", "ISO8859_1"}) {
+        vesk::db::Converter converter(charset);
+        for (const auto& [text, where] : cases) {
+            SCOPED_TRACE(testing::PrintToString(text));
+            try {
+                converter.fromUtf8(text);
+                ADD_FAILURE() << "converted";
+            } catch (const EZDatabaseError& e) {
+                EXPECT_EQ(e.Message(), "Cannot convert the text to the character set " + std::string(charset) + ": " +
+                                           where + " is not UTF-8");
+            }
+        }
+    }
+    for (const char* charset : {"UTF8", "NONE", "OCTETS"}) {
+        EXPECT_EQ(vesk::db::Converter(charset).fromUtf8("caf\xE9"), "caf\xE9") << charset;
+    }
+}
+
+TEST(Converter, ACharacterTheSetCannotHoldIsNamed) {
+    try {
+        vesk::db::Converter("WIN1252").fromUtf8("a\xC3\xA9\xE4\xB8\x80");
+        ADD_FAILURE() << "converted";
+    } catch (const EZDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "Cannot convert the character U+4E00 to the character set WIN1252");
+    }
+}
 
 }  // namespace

@@ -16,6 +16,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 struct LoadCase {
     std::string name;
     std::string fileBytes;
@@ -27,15 +29,8 @@ TEST(LoadTest, FileBytesToText) {
         {"empty file", "", ""},
         {"byte-order mark alone", "\xEF\xBB\xBF", ""},
         {"byte-order mark dropped", "\xEF\xBB\xBFSELECT 1;", "SELECT 1;"},
-        {"any first byte 0xEF takes three bytes", "\xEF\x80\x80X;", "X;"},
-        {"one byte 0xEF", "\xEF", "?"},
-        {"two bytes from 0xEF", "\xEF\xBB", "?"},
+        {"one mark dropped, a second one kept", "\xEF\xBB\xBF\xEF\xBB\xBFX;", "\xEF\xBB\xBFX;"},
         {"UTF-8 kept", "SELECT 'é€😀' FROM \"Таблица\";", "SELECT 'é€😀' FROM \"Таблица\";"},
-        {"single-byte code page", "caf\xE9 \xE9\xE9;", "caf? ??;"},
-        {"truncated sequence then ASCII", "a\xE2\x82" "b", "a?b"},
-        {"overlong and surrogate forms", "\xC0\xAF|\xED\xA0\x80|", "??|???|"},
-        {"neighbours that form UTF-8 stay", "\xC3\xA9\xA9", "é?"},
-        {"NUL bytes kept", std::string("A\0B;", 4), std::string("A\0B;", 4)},
         {"CR LF kept", "A;\r\nB;\n", "A;\r\nB;\n"},
     };
     TempDir dir;
@@ -46,6 +41,58 @@ TEST(LoadTest, FileBytesToText) {
         EXPECT_EQ(engine.Script().Text(), c.text);
         EXPECT_EQ(engine.Script().FPosition, 0);
         EXPECT_TRUE(engine.Statements().empty());
+    }
+}
+
+// Bytes that are not UTF-8 reach the parser and the database as they are:
+// the server refuses them in a literal, a character set conversion names them.
+TEST(LoadTest, BytesThatAreNotUtf8AreKept) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"a first character from U+F000 up", "\xEF\x80\x80X;"},
+        {"0xEF 0xBB without 0xBF", "\xEF\xBB\xC0X;"},
+        {"one byte 0xEF", "\xEF"},
+        {"two bytes from 0xEF", "\xEF\xBB"},
+        {"single-byte code page", "INSERT INTO T VALUES ('caf\xE9 \xE9\xE9');"},
+        {"truncated sequence then ASCII", "a\xE2\x82" "b"},
+        {"overlong and surrogate forms", "\xC0\xAF|\xED\xA0\x80|"},
+        {"neighbours that form UTF-8", "\xC3\xA9\xA9"},
+    };
+    TempDir dir;
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        TIBScriptEngine engine;
+        engine.LoadFromFile(dir.WriteFile("script.sql", bytes).string());
+        EXPECT_EQ(engine.Script().Text(), bytes);
+    }
+}
+
+// The server's lexer stops at a NUL outside a literal: the rest of the
+// statement would be lost, so such a script is refused whole.
+TEST(LoadTest, NulByteRefusesTheScript) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"DELETE FROM T\0 WHERE ID = 2;"s, "at line 1, pos 13"},
+        {"\0"s, "at line 1, pos 0"},
+        {"\xEF\xBB\xBF\0"s, "at line 1, pos 0"},
+        {"A;\r\nB\0"s, "at line 2, pos 4"},
+        {"A;\nB\0"s, "at line 2, pos 3"},
+        {"A;\rB\0"s, "at line 2, pos 3"},
+        {"A;\n\rB\0"s, "at line 3, pos 3"},
+        {"SELECT 'a\0b' FROM A;"s, "at line 1, pos 9"},
+        {"-- c\0\nA; \0"s, "at line 1, pos 4"},
+    };
+    TempDir dir;
+    for (const auto& [bytes, position] : cases) {
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        TIBScriptEngine engine;
+        engine.SetScriptText("previous");
+        try {
+            engine.LoadFromFile(dir.WriteFile("nul.sql", bytes).string());
+            ADD_FAILURE() << "loaded";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.ClassName(), "Exception");
+            EXPECT_EQ(e.Message(), "Script holds a NUL byte " + position);
+        }
+        EXPECT_EQ(engine.Script().Text(), "previous");
     }
 }
 

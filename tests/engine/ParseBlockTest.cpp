@@ -68,7 +68,8 @@ const std::vector<ParseCase> kBlockCases = {
      {{"CREATE PROCEDURE P AS DECLARE C CURSOR FOR (SELECT CASE WHEN A THEN 1 END AS X FROM T); BEGIN END", 1}}},
     {"AS in a body counts nothing", "CREATE PROCEDURE P (A INT) AS BEGIN X = CAST(:A AS INTEGER); END;\nSELECT 1 FROM T;",
      {{"CREATE PROCEDURE P (A INT) AS BEGIN X = CAST(:A AS INTEGER); END", 1}, {"SELECT 1 FROM T;", 2}}},
-    {"header without a body is dropped at the end", "CREATE PROCEDURE P AS DECLARE X INT;", {}},
+    {"header without a body at the end", "CREATE PROCEDURE P AS DECLARE X INT;", {},
+     Error("Statement is not terminated before end of script")},
     {"routine words over lines, after comments",
      "/* c */ -- d\nCreate  Or\nAlter\tTrigger TR FOR T AS DECLARE X INT; BEGIN X = 1; END;",
      {{"Create  Or\nAlter\tTrigger TR FOR T AS DECLARE X INT; BEGIN X = 1; END", 3}}},
@@ -95,6 +96,21 @@ const std::vector<ParseCase> kBlockCases = {
      "CREATE PROCEDURES AS X;\nEXECUTE PROCEDURE P AS Y;\nCREATE ORDER AS Z;\n",
      {{"CREATE PROCEDURES AS X;", 1}, {"EXECUTE PROCEDURE P AS Y;", 2}, {"CREATE ORDER AS Z;", 3}}},
 
+    // CASE in a collation's definition is no expression.
+    {"collation insensitive to case", "CREATE COLLATION CI FOR UTF8 FROM UNICODE CASE INSENSITIVE;\nSELECT 1 FROM T;",
+     {{"CREATE COLLATION CI FOR UTF8 FROM UNICODE CASE INSENSITIVE;", 1}, {"SELECT 1 FROM T;", 2}}},
+    {"collation words in any case, over lines and comments",
+     "/* c */ create\n-- x\nCollation CI_AI FOR UTF8 FROM UNICODE\tcase\tINSENSITIVE ACCENT INSENSITIVE;\n"
+     "CREATE/* x */COLLATION CS FOR UTF8 FROM UNICODE CASE SENSITIVE;",
+     {{"create\n-- x\nCollation CI_AI FOR UTF8 FROM UNICODE\tcase\tINSENSITIVE ACCENT INSENSITIVE;", 3},
+      {"CREATE/* x */COLLATION CS FOR UTF8 FROM UNICODE CASE SENSITIVE;", 4}}},
+    {"CASE counts elsewhere",
+     "CREATE TABLE COLLATION_T (A INT, B COMPUTED BY (CASE WHEN A = 1 THEN 1 END));\n"
+     "SELECT 'CREATE COLLATION', CASE WHEN A THEN 1 END FROM T;\nCREATECOLLATION X CASE Y;\n",
+     {{"CREATE TABLE COLLATION_T (A INT, B COMPUTED BY (CASE WHEN A = 1 THEN 1 END));", 1},
+      {"SELECT 'CREATE COLLATION', CASE WHEN A THEN 1 END FROM T;", 2}},
+     Error("Block is not closed before end of script")},
+
     // Comments do not count as blocks.
     {"line comment ending in begin", "-- procedures begin\nSELECT 1 FROM T;", {{"SELECT 1 FROM T;", 2}}},
     {"line comment ending in end", "-- the end\r\nSELECT 1;", {{"SELECT 1;", 2}}},
@@ -116,6 +132,74 @@ TEST(ParseBlockTest, TableUnderUtf8Locale) {
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
     for (const auto& c : kBlockCases) ExpectParse(c);
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// Bytes that are not UTF-8 next to block, routine and directive keywords act as
+// any other byte that is no neighbour of a keyword: each "@" of a text is
+// filled with such bytes and with as many "~", and the two parses must agree.
+void ExpectFillersAgree() {
+    const std::vector<std::string> texts = {
+        "EXECUTE BLOCK AS BEGIN @ END;",
+        "EXECUTE BLOCK AS BEGIN X = @; END@;",
+        "EXECUTE BLOCK AS @BEGIN X = 1; END;",
+        "EXECUTE BLOCK AS BEGIN@ X = 1; END;",
+        "EXECUTE BLOCK AS BEGIN X = 1; @END;",
+        "EXECUTE BLOCK AS BEGIN X = 1; END @",
+        "SELECT @CASE WHEN A THEN 1 END FROM T;",
+        "SELECT CASE@ WHEN A THEN 1 END FROM T;",
+        "SELECT CASE WHEN A THEN 1 @END FROM T;",
+        "SELECT CASE WHEN A THEN 1 END@ FROM T;",
+        "SELECT A @AS B FROM T;",
+        "CREATE PROCEDURE P@ AS DECLARE X INT; BEGIN END;",
+        "CREATE PROCEDURE P @AS DECLARE X INT; BEGIN END;",
+        "CREATE PROCEDURE P AS@ DECLARE X INT; BEGIN END;",
+        "CREATE@ PROCEDURE P AS DECLARE X INT; BEGIN END;",
+        "@CREATE PROCEDURE P AS DECLARE X INT; BEGIN END;",
+        "{$IFEXISTS @}A;{$ENDIF}",
+        "{$IFEXISTS@ q}A;{$ENDIF}",
+        "{$IFEXISTS q}A;{$ELSE@}B;{$ENDIF}",
+        "{$IFEXISTS q}A;@{$ELSE}B;{$ENDIF}@;",
+        "{$IFNOTEXISTS q@}A;{$ENDIF@}",
+        "{$@IFEXISTS q}A;{$ENDIF}",
+        "SET TERM @ ;\nSELECT 1@",
+        "SET TERM ^ ;\nEXECUTE BLOCK AS BEGIN END@^",
+        "-- @\nSELECT '@' /* @ */ FROM T;",
+        "SELECT 1 FROM T; @",
+    };
+    // A Latin-1 letter, a lead byte alone, a sequence cut short, a lone
+    // continuation byte, bytes UTF-8 never holds, overlong and surrogate forms,
+    // more than the block tracker looks at.
+    const std::vector<std::string> fillers = {"\xE9", "\xC3", "\xE2\x82", "\x80", "\xFF\xFE", "\xC0\xAF",
+                                              "\xED\xA0\x80", std::string(9, '\xE9')};
+    for (const std::string& text : texts) {
+        for (const std::string& filler : fillers) {
+            const std::string stand(filler.size(), '~');
+            SCOPED_TRACE(testing::PrintToString(ReplaceAll(text, "@", filler)));
+            const ParseOutcome expected = ParseText(ReplaceAll(text, "@", stand));
+            const ParseOutcome got = ParseText(ReplaceAll(text, "@", filler));
+            std::vector<ParsedStatement> statements = expected.statements;
+            for (ParsedStatement& s : statements) s.sql = ReplaceAll(s.sql, stand, filler);
+            EXPECT_EQ(got.statements, statements);
+            EXPECT_EQ(got.error, ReplaceAll(expected.error, stand, filler));
+        }
+    }
+}
+
+TEST(ParseBlockTest, BytesThatAreNotUtf8NextToKeywords) {
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        if (std::setlocale(LC_ALL, locale) == nullptr) continue;
+        ExpectFillersAgree();
+    }
     std::setlocale(LC_ALL, saved.c_str());
 }
 

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
+#include "ParseCase.h"
 #include "engine/ScriptText.h"
 
 namespace {
 
-TEST(ScriptTextTest, SkipLeadingComments) {
+TEST(ScriptTextTest, LeadingCommentsLength) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"  /* a */ -- b\r\nX", "X"},
         {"/*/ x */Y", "x */Y"},
@@ -17,9 +20,7 @@ TEST(ScriptTextTest, SkipLeadingComments) {
         {"- -X", "- -X"},
     };
     for (const auto& [text, rest] : cases) {
-        std::string t = text;
-        SkipLeadingComments(t);
-        EXPECT_EQ(t, rest) << text;
+        EXPECT_EQ(text.substr(LeadingCommentsLength(text)), rest) << text;
     }
 }
 
@@ -49,6 +50,18 @@ TEST(ScriptTextTest, TextAtOffsetIs) {
     }
 }
 
+// The load names a byte's place as the parser's own messages do.
+TEST(ScriptTextTest, PointAtOffsetCountsAsTheParser) {
+    for (const std::string prefix : {"", "A;", "A;\r\n", "A;\n", "A;\r", "\n\r", "\r\r\n\n", "'a\nb\r\nc' X;\r\n  "}) {
+        const std::string text = prefix + "*/";
+        const TStreamPoint point = PointAtOffset(text, text.size() - 1);
+        EXPECT_EQ(point.Offset, static_cast<int64_t>(text.size() - 1));
+        const ParseOutcome parsed = ParseText(text);
+        EXPECT_EQ(parsed.error, Error("Comments are closed without been opened " + TIBScriptEngine::PositionText(point)))
+            << testing::PrintToString(text);
+    }
+}
+
 TEST(ScriptTextTest, StartsRoutineDefinition) {
     const std::vector<std::pair<std::string, bool>> cases = {
         {"CREATE PROCEDURE P", true},
@@ -70,6 +83,21 @@ TEST(ScriptTextTest, StartsRoutineDefinition) {
         {"", false},
     };
     for (const auto& [text, routine] : cases) EXPECT_EQ(StartsRoutineDefinition(text), routine) << text;
+}
+
+TEST(ScriptTextTest, StartsWithWord) {
+    const std::vector<std::tuple<std::string, std::string, bool>> cases = {
+        {"create procedure P", "CREATE", true},
+        {"ReCreate\nPROCEDURE P", "RECREATE", true},
+        {"EXECUTE(", "EXECUTE", true},
+        {"alter", "ALTER", true},
+        {"CREATED X", "CREATE", false},
+        {"CREATE_X", "CREATE", false},
+        {"EXECUTE\xC3\xA9", "EXECUTE", false},
+        {" CREATE", "CREATE", false},
+        {"CREAT", "CREATE", false},
+    };
+    for (const auto& [text, word, starts] : cases) EXPECT_EQ(StartsWithWord(text, word), starts) << text;
 }
 
 }  // namespace
