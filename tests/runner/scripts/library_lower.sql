@@ -13,7 +13,7 @@ create table author (
   name varchar(80) not null,
   born smallint,
   died smallint,
-  constraint chk_author_years check (died is null or died >= born)
+  constraint chk_author_years check (case when died is null then 1 when died>=born then 1 else 0 end=1)
 );
 
 create table book (
@@ -93,7 +93,8 @@ as
 begin
   if (days_late is null or days_late <= 0) then
     return 0;
-  return minvalue(days_late * 0.25, 20);
+  -- more than a year late: the book counts as lost, no fine
+  return minvalue(days_late*0.25, 20)*case when days_late>365 then 0 else 1 end;
 end#
 
 create package loans
@@ -190,6 +191,16 @@ end#
 set term ; #
 
 commit;
+
+-- migration 4: addresses are kept in lower case (after the commit: isql would
+-- see the migrations' uncommitted change of member and refuse the trigger)
+set term ^;
+create trigger member_biu for member active before insert or update as
+begin--keep addresses comparable
+  new.email=case when trim(new.email)='' then null else lower(trim(new.email)) end/*empty: none*/;
+end^
+
+set term ;^
 
 comment on table loan is 'One row per lending; returned_on stays null while the book is out';
 comment on column member.phone is 'Added by migration 2';
