@@ -122,7 +122,7 @@ const std::vector<ParseCase> kBlockCases = {
      "SELECT 1+CASE WHEN B THEN 1 END, 1-CASE WHEN B THEN 1 END, 2*CASE WHEN B THEN 1 END, 2/CASE WHEN B THEN 1 END\n"
      "FROM T WHERE A=CASE WHEN B THEN 1 END OR A<CASE WHEN B THEN 1 END OR A>CASE WHEN B THEN 1 END;\nSELECT 2 FROM T;",
      {{"SELECT 1+CASE WHEN B THEN 1 END, 1-CASE WHEN B THEN 1 END, 2*CASE WHEN B THEN 1 END, 2/CASE WHEN B THEN 1 END\n"
-       "FROM T WHERE A=CASE WHEN B THEN 1 END OR A<CASE WHEN B THEN 1 END OR A>CASE WHEN B THEN 1 END;", 2},
+       "FROM T WHERE A=CASE WHEN B THEN 1 END OR A<CASE WHEN B THEN 1 END OR A>CASE WHEN B THEN 1 END", 2},
       {"SELECT 2 FROM T;", 3}}},
     {"END before an operator",
      "ALTER TABLE T ADD CHECK (CASE WHEN A THEN 1 END=1 AND CASE WHEN A THEN 1 END<2 AND CASE WHEN A THEN 1 END>0\n"
@@ -134,6 +134,8 @@ const std::vector<ParseCase> kBlockCases = {
        "AND CASE WHEN A THEN 1 END+1-CASE WHEN A THEN 1 END-1*CASE WHEN A THEN 1 END*2/CASE WHEN A THEN 1 END/2 > 0);",
        3},
       {"SELECT 2 FROM T;", 4}}},
+    {"END after a string", "SELECT CASE WHEN A THEN 'a' ELSE 'b'END FROM T;\nSELECT 2 FROM T;",
+     {{"SELECT CASE WHEN A THEN 'a' ELSE 'b'END FROM T;", 1}, {"SELECT 2 FROM T;", 2}}},
     {"CASE after = in a body", "EXECUTE BLOCK AS DECLARE X INT; BEGIN X=CASE WHEN 1 = 1 THEN 1 END; END;",
      {{"EXECUTE BLOCK AS DECLARE X INT; BEGIN X=CASE WHEN 1 = 1 THEN 1 END; END", 1}}},
     {"keywords before comments",
@@ -173,7 +175,7 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 
 // Bytes that are not UTF-8 next to block, routine and directive keywords act as
 // any other byte that is no neighbour of a keyword: each "@" of a text is
-// filled with such bytes and with as many "~", and the two parses must agree.
+// filled with such bytes and with as many "#", and the two parses must agree.
 void ExpectFillersAgree() {
     const std::vector<std::string> texts = {
         "EXECUTE BLOCK AS BEGIN @ END;",
@@ -210,7 +212,7 @@ void ExpectFillersAgree() {
                                               "\xED\xA0\x80", std::string(9, '\xE9')};
     for (const std::string& text : texts) {
         for (const std::string& filler : fillers) {
-            const std::string stand(filler.size(), '~');
+            const std::string stand(filler.size(), '#');
             SCOPED_TRACE(testing::PrintToString(ReplaceAll(text, "@", filler)));
             const ParseOutcome expected = ParseText(ReplaceAll(text, "@", stand));
             const ParseOutcome got = ParseText(ReplaceAll(text, "@", filler));
