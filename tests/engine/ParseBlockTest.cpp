@@ -144,7 +144,8 @@ const std::vector<ParseCase> kBlockCases = {
      {{"CREATE PROCEDURE P AS--header\nDECLARE X INT;\nBEGIN--body\nX = CASE/*c*/WHEN 1 = 1 THEN 1 END/*c*/;\n"
        "IF (X = 1) THEN BEGIN/*inner*/X = 2; END--done\nEND", 6},
       {"SELECT 1 FROM T;", 7}}},
-    {"keywords after comments", "CREATE PROCEDURE P AS/*h*/DECLARE X INT;/*b*/BEGIN X = 1;/*e*/END;\nSELECT 1 FROM T;",
+    {"keywords after comments",
+     "CREATE PROCEDURE P AS/*h*/DECLARE X INT;/*b*/BEGIN X = 1;/*e*/END;\nSELECT 1 FROM T;",
      {{"CREATE PROCEDURE P AS/*h*/DECLARE X INT;/*b*/BEGIN X = 1;/*e*/END", 1}, {"SELECT 1 FROM T;", 2}}},
 
     // Text that is not ASCII goes through the locale's case mapping.

@@ -155,7 +155,24 @@ begin
     exception e_no_grade using ('-');
 end;
 
--- A helper routine declared inside a procedure needs SET TERM around it.
+-- Helper routines declared in a header: without SET TERM the variables come
+-- first (a ";" after a helper would end the statement)...
+create procedure service_years (employee_id integer)
+returns (years integer)
+as
+  declare variable hired_on date;
+  declare function years_since (d date) returns integer
+  as
+  begin
+    return datediff(year from d to current_date);
+  end
+begin
+  select hired from employee where id = :employee_id into :hired_on;
+  years = years_since(hired_on);
+  suspend;
+end;
+
+-- ...under SET TERM they may come in any order.
 set term ^ ;
 
 create procedure seniority (employee_id integer)
@@ -166,10 +183,11 @@ as
   begin
     return datediff(year from a to b);
   end
+  declare variable until_date date;
 begin
-  select years_between(hired, coalesce(left_on, current_date))
+  select years_between(hired, coalesce(left_on, current_date)), left_on
     from employee where id = :employee_id
-    into :years;
+    into :years, :until_date;
   suspend;
 end^
 
