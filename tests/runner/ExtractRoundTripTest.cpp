@@ -10,10 +10,25 @@
 #include <string_view>
 #include <vector>
 
+#include "support/Credentials.h"
 #include "support/ProgramRun.h"
 #include "support/ScratchDatabase.h"
 
 namespace {
+
+// isql and veskrun log in with ISC_USER and ISC_PASSWORD from their environment.
+ProgramRunOptions withLogin() {
+    ProgramRunOptions options;
+    options.env = {{"ISC_USER", TestUser()}, {"ISC_PASSWORD", TestPassword()}};
+    return options;
+}
+
+// Firebird's isql with these arguments (found on PATH by the shell, the arguments passed as they are).
+ProgramResult runIsql(const std::vector<std::string>& args) {
+    std::vector<std::string> shellArgs{"-c", "exec isql-fb \"$@\"", "isql-fb"};
+    shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+    return RunProgram("/bin/sh", shellArgs, withLogin());
+}
 
 struct SchemaCase {
     const char* file;  // in tests/runner/scripts
@@ -51,7 +66,7 @@ std::string scriptPath(const SchemaCase& schema) {
 
 // The database's metadata as isql -x writes it, its own file name left out.
 std::string extract(const ScratchDatabase& db) {
-    ProgramResult run = RunIsql({"-x", "-ch", "UTF8", db.ConnectString()});
+    ProgramResult run = runIsql({"-x", "-ch", "UTF8", db.ConnectString()});
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
     EXPECT_EQ(run.errorOutput, "");
     return std::regex_replace(run.output, std::regex("CREATE DATABASE '[^']*'"), "CREATE DATABASE '<database>'");
@@ -78,19 +93,18 @@ std::string withoutIsqlCommands(const std::string& extractText) {
 
 // Runs a script through isql, stopping at its first error.
 void isqlBuild(const ScratchDatabase& db, const std::string& script) {
-    ProgramResult run = RunIsql({"-q", "-bail", "-ch", "UTF8", "-i", script, db.ConnectString()});
+    ProgramResult run = runIsql({"-q", "-bail", "-ch", "UTF8", "-i", script, db.ConnectString()});
     ASSERT_EQ(run.exitStatus, 0) << script << "\n" << run.output << run.errorOutput;
 }
 
 // Runs a script through veskrun: embedded with a relative database name, on
 // the server with the absolute path (which veskrun sends to 127.0.0.1).
 void veskrunBuild(const ScratchDatabase& db, const std::string& script) {
-    ProgramRunOptions options;
+    ProgramRunOptions options = withLogin();
     options.workDir = db.Dir().Path();
-    options.env = FirebirdLoginEnvironment();
     const std::string dbArg =
         db.Side() == FirebirdSide::Server ? db.Path() : std::filesystem::path(db.Path()).filename().string();
-    ProgramResult run = RunVeskrun({script, "-D" + dbArg, "-U" + FirebirdUser(), "-E"}, options);
+    ProgramResult run = RunVeskrun({script, "-D" + dbArg, "-U" + TestUser(), "-E"}, options);
     ASSERT_EQ(run.exitStatus, 0) << script << "\n" << run.output << run.errorOutput;
 }
 
