@@ -11,10 +11,39 @@ Status::Status(const ClientLibrary& library)
 
 Status::~Status() { status_->dispose(); }
 
+namespace {
+
+struct VectorCodes {
+    intptr_t errorCode = 0;  // the first error code of the vector
+    ISC_LONG sqlCode = 0;
+    std::string sqlState;
+};
+
+VectorCodes codesOf(const ClientLibrary& library, const intptr_t* vector) {
+    VectorCodes codes;
+    for (const intptr_t* v = vector; *v != isc_arg_end; v += *v == isc_arg_cstring ? 3 : 2) {
+        if (v[0] == isc_arg_gds) {
+            codes.errorCode = v[1];
+            break;
+        }
+    }
+    codes.sqlCode = library.sqlCode(vector);
+    if (library.sqlState != nullptr) {
+        char state[8] = {};
+        library.sqlState(state, vector);
+        codes.sqlState = state;
+    }
+    return codes;
+}
+
+}  // namespace
+
 void Status::raise() {
-    std::string message = formatStatus(library_, wrapper_.getErrors());
+    const intptr_t* vector = wrapper_.getErrors();
+    std::string message = formatStatus(library_, vector);
+    VectorCodes codes = codesOf(library_, vector);
     wrapper_.clearException();
-    throw EZDatabaseError(message);
+    throw EZDatabaseError(std::move(message), codes.errorCode, codes.sqlCode, std::move(codes.sqlState));
 }
 
 bool Status::failedWith(intptr_t code) const {
@@ -37,13 +66,9 @@ std::string formatStatus(const ClientLibrary& library, const intptr_t* vector) {
         text += line;
     }
     if (text.empty()) text = "Unknown database error";
-    const ISC_LONG sqlCode = library.sqlCode(vector);
-    text += "\nSQLCODE: " + std::to_string(sqlCode);
-    if (library.sqlState != nullptr) {
-        char state[8] = {};
-        library.sqlState(state, vector);
-        if (state[0] != '\0') text += ", SQLSTATE: " + std::string(state);
-    }
+    const VectorCodes codes = codesOf(library, vector);
+    text += "\nSQLCODE: " + std::to_string(codes.sqlCode);
+    if (!codes.sqlState.empty()) text += ", SQLSTATE: " + codes.sqlState;
     return text;
 }
 

@@ -3,6 +3,7 @@
 #include "common/Exceptions.h"
 #include "common/TextCase.h"
 #include "db/Attachment.h"
+#include "db/Canceller.h"
 #include "db/Statement.h"
 
 using vesk::db::Attachment;
@@ -61,6 +62,11 @@ Attachment& TZConnection::Handle() {
 bool TZConnection::InTransaction() const {
     if (!attachment_) throw EZDatabaseError("Connection is not opened yet");
     return attachment_->inTransaction();
+}
+
+std::unique_ptr<TZCancelHandle> TZConnection::CancelHandle() {
+    Attachment& attachment = Handle();
+    return std::make_unique<vesk::db::Canceller>(attachment.library().Master(), attachment.get());
 }
 
 void TZConnection::StartTransaction() { Handle().startTransaction(); }

@@ -8,6 +8,17 @@
 
 class TZQuery;
 
+// Cuts short, from another thread, the call a connection's own thread is
+// waiting in (the runner's answer to Ctrl-C). Stays safe to use after the
+// connection closed.
+class TZCancelHandle {
+public:
+    virtual ~TZCancelHandle() = default;
+    // The running call fails with "operation was cancelled" and the
+    // connection stays usable; between calls nothing happens.
+    virtual void Cancel() noexcept = 0;
+};
+
 namespace vesk::db {
 class Attachment;  // the client-library handles, hidden from callers
 }
@@ -61,6 +72,10 @@ public:
     // Drops the connected database (an open transaction is rolled back first)
     // and closes the connection.
     void DropDatabase();
+
+    // A handle for cutting short this connection's calls from another thread.
+    // Raises EZDatabaseError "Connection is not opened yet" when not connected.
+    std::unique_ptr<TZCancelHandle> CancelHandle();
 
     // For TZQuery: the attachment behind this connection.
     vesk::db::Attachment& Handle();

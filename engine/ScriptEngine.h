@@ -58,6 +58,7 @@ using TOnIBScriptEngineError =
 using TOnIBScriptStatementExecute =
     std::function<void(TIBScriptEngine& Sender, int32_t Line, int32_t StatementNo, TIBScriptStatement& Stmt)>;
 using TOnIBScriptStatementResult = std::function<void(TIBScriptEngine& Sender, const std::string& Value)>;
+using TOnIBScriptCheckStop = std::function<void(TIBScriptEngine& Sender, bool& Stop)>;
 
 class TIBScriptEngine {
 public:
@@ -75,6 +76,11 @@ public:
     TOnIBScriptStatementExecute AfterStatementExecute;
     TOnIBScriptStatementResult OnStatementResult;
     TOnIBScriptEngineError OnExecuteError;
+    // Asked before each statement and before the final commit, with Stop
+    // handed in false: true ends the run there as a stop after a failure
+    // does (the open transaction is rolled back, nothing more runs). The
+    // runner answers true once it was interrupted.
+    TOnIBScriptCheckStop OnCheckStop;
 
     // Empties the statement list, then the directive list.
     void Clear();
@@ -82,6 +88,11 @@ public:
     void ExecuteScript();
     // Reads a script file into Script without parsing it. Raises EFOpenError.
     void LoadFromFile(const std::string& fileName);
+
+    // The last ExecuteScript ended because its connection was lost, as the
+    // failure's codes told: such a failure ends the run whatever the error
+    // handler answers, since nothing more can reach the database.
+    bool ConnectionLost() const { return FConnectionLost; }
 
     // The statements and directives of the last parse.
     const TIBScriptStatementList& Statements() const { return FStatements; }
@@ -104,4 +115,5 @@ private:
     TTextStream FScript;
     TIBScriptDirectiveList FDirectives;
     TIBScriptStatementList FStatements;
+    bool FConnectionLost = false;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/Exceptions.h"
+#include "db/ConnectionLoss.h"
 #include "db/ZConnection.h"
 #include "db/ZQuery.h"
 #include "engine/ScriptEngine.h"
@@ -26,6 +27,23 @@ bool branchTaken(const TIBScriptStatement& statement) {
     return statement.FDirective == nullptr || statement.FDirective->FResult != statement.FInElse;
 }
 
+bool stopAsked(TIBScriptEngine& engine) {
+    bool stop = false;
+    if (engine.OnCheckStop) engine.OnCheckStop(engine, stop);
+    return stop;
+}
+
+// A failed step: its message, and whether the connection went with it.
+struct Failure {
+    std::string message;
+    bool connectionLost = false;
+};
+
+Failure failureOf(const Exception& error) {
+    const auto* database = dynamic_cast<const EZDatabaseError*>(&error);
+    return {error.Message(), database != nullptr && IsConnectionLoss(*database)};
+}
+
 }  // namespace
 
 void TIBScriptDirective::Evaluate(TZQuery& query) {
@@ -45,6 +63,7 @@ void TIBScriptEngine::ExecuteScript() {
     if (FDatabase == nullptr) throw Exception("No database connection is assigned to the script engine");
     TZConnection& connection = *FDatabase;
     FQuery->SetConnection(FDatabase);
+    FConnectionLost = false;
     Clear();
     ParseScript();
 
@@ -55,20 +74,28 @@ void TIBScriptEngine::ExecuteScript() {
         bool stopped = false;
         const int32_t lastNumber = static_cast<int32_t>(FStatements.size()) - 1;
         for (int32_t number = 0; number <= lastNumber && !stopped; ++number) {
+            if (stopAsked(*this)) {
+                stopped = true;
+                break;
+            }
             TIBScriptStatement& statement = *FStatements[static_cast<size_t>(number)];
 
             if (TIBScriptDirective* directive = statement.FDirective; directive != nullptr && !directive->FEvaluated) {
-                std::optional<std::string> failure;
+                std::optional<Failure> failure;
                 try {
                     directive->Evaluate(*FQuery);
                 } catch (const Exception& e) {
-                    failure = e.Message();
+                    failure = failureOf(e);
                 }
-                if (failure && OnExecuteError) {
+                if (failure && (OnExecuteError || failure->connectionLost)) {
                     // A directive that cannot be decided ends the run, whatever the handler answers.
                     bool doRollBack = true;
                     bool stop = true;
-                    OnExecuteError(*this, -1, directive->FLine, directive->FText, 0, *failure, doRollBack, stop);
+                    if (OnExecuteError) {
+                        OnExecuteError(*this, -1, directive->FLine, directive->FText, 0, failure->message, doRollBack,
+                                       stop);
+                    }
+                    FConnectionLost = failure->connectionLost;
                     stopped = true;
                     break;
                 }
@@ -76,27 +103,30 @@ void TIBScriptEngine::ExecuteScript() {
 
             if (!branchTaken(statement)) continue;
 
-            std::optional<std::string> failure;
+            std::optional<Failure> failure;
             try {
                 statement.Execute(*FQuery, *this);
             } catch (const Exception& e) {
-                failure = e.Message();
+                failure = failureOf(e);
             }
+            bool stop = false;
             if (failure && OnExecuteError) {
                 bool doRollBack = true;
-                bool stop = true;
-                OnExecuteError(*this, number, statement.FLine, statement.FSQL, 0, *failure, doRollBack, stop);
+                stop = true;
+                OnExecuteError(*this, number, statement.FLine, statement.FSQL, 0, failure->message, doRollBack, stop);
                 if (doRollBack) rollbackQuietly(connection);
-                if (stop) {
-                    stopped = true;
-                    break;
-                }
+            }
+            // Nothing more can reach the database once the connection is gone, whatever the handler said.
+            if (stop || (failure && failure->connectionLost)) {
+                FConnectionLost = failure->connectionLost;
+                stopped = true;
+                break;
             }
 
             if (AfterStatementExecute) AfterStatementExecute(*this, statement.FLine, number, statement);
         }
         // Only the end of the list commits; a stop leaves the open work to the roll-back.
-        if (!stopped && transactionOpen(connection)) connection.Commit();
+        if (!stopped && !stopAsked(*this) && transactionOpen(connection)) connection.Commit();
     } catch (...) {
         rollbackQuietly(connection);
         throw;

@@ -6,10 +6,11 @@
 
 void TExecuteHandler::ScriptError(TIBScriptEngine&, int32_t, int32_t Line, const std::string& Statement, int32_t SQLCode,
                                   const std::string& Msg, bool&, bool& Stop) {
-    // Every failure rolls back (doRollBack stays as the engine set it); -N only decides whether to go on.
+    // Every failure rolls back (doRollBack stays as the engine set it); -N only decides whether to go on,
+    // and an interrupted run never does.
     RunnerSettings& settings = Settings();
     settings.WasError = true;
-    Stop = !settings.NoStop;
+    Stop = !settings.NoStop || settings.InterruptSignal != 0;
     WriteLog("Statement: " + Statement, kColourNormal);
     WriteLog("Error in script at line " + std::to_string(Line) + ", SQL code " + std::to_string(SQLCode) + ": " + Msg,
              kColourError);
@@ -21,3 +22,5 @@ void TExecuteHandler::StatementDone(TIBScriptEngine&, int32_t Line, int32_t Stat
 }
 
 void TExecuteHandler::StatementResult(TIBScriptEngine&, const std::string& Value) { WriteLog(">> " + Value, kColourNormal); }
+
+void TExecuteHandler::CheckStop(TIBScriptEngine&, bool& Stop) { Stop = Settings().InterruptSignal != 0; }

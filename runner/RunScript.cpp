@@ -14,6 +14,7 @@
 #include "db/ZConnection.h"
 #include "engine/ScriptEngine.h"
 #include "runner/ExecuteHandler.h"
+#include "runner/Interrupt.h"
 #include "runner/Settings.h"
 #include "runner/LogWriter.h"
 
@@ -59,10 +60,22 @@ public:
     std::unique_ptr<TIBScriptEngine> engine;
 };
 
+// The line that tells an interrupted run, in the error colour; true when there was one.
+bool reportInterrupt() {
+    RunnerSettings& settings = Settings();
+    const int signal = settings.InterruptSignal;
+    if (signal == 0) return false;
+    settings.WasError = true;
+    WriteLog(std::string("Script execution interrupted by ") + SignalName(signal), kColourError);
+    return true;
+}
+
 }  // namespace
 
 void RunScript() {
     RunnerSettings& settings = Settings();
+    // Before the client library starts threads of its own.
+    InterruptWatch interrupts;
     RunResources run;
     TZConnection& connection = *run.connection;
     TIBScriptEngine& engine = *run.engine;
@@ -83,12 +96,14 @@ void RunScript() {
     }
 
     connection.Connect();
+    interrupts.Arm(connection.CancelHandle());
     if (!settings.Silent && !settings.ErrorsOnly) WriteLog("Database connected succesfully", kColourGreen);
 
     settings.StartTime = Now();
 
     engine.SetDatabase(&connection);
     engine.OnExecuteError = &TExecuteHandler::ScriptError;
+    engine.OnCheckStop = &TExecuteHandler::CheckStop;
     if (settings.Trace) {
         engine.AfterStatementExecute = &TExecuteHandler::StatementDone;
         engine.OnStatementResult = &TExecuteHandler::StatementResult;
@@ -101,12 +116,17 @@ void RunScript() {
     } catch (const EAbort&) {
         throw;
     } catch (const Exception& e) {
+        interrupts.Disarm();
         WriteErrorLine(e.ClassName(), e.Message());
+        reportInterrupt();
         settings.WasError = true;
         throw EAbort();
     }
+    interrupts.Disarm();
 
-    if (!settings.WasError || settings.NoStop) {
+    // A lost connection or an interrupt ends the run with errors, -N or not: what followed never ran.
+    const bool interrupted = reportInterrupt();
+    if ((!settings.WasError || settings.NoStop) && !engine.ConnectionLost() && !interrupted) {
         WriteLog("Script execution completed (total statements: " + std::to_string(engine.Statements().size()) +
                      ", execution time " + FormatDuration(Now() - settings.StartTime) + "), committing...",
                  kColourGreen);

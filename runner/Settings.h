@@ -3,6 +3,7 @@
 // read by the run, the event handlers and the line writer. The only global
 // state of the program.
 
+#include <atomic>
 #include <string>
 
 #include "common/DateTime.h"
@@ -32,6 +33,9 @@ struct RunnerSettings {
     std::string Charset = "UTF8";
     int Dialect = 3;  // reported only
     TDateTime StartTime = 0;
+    // SIGINT or SIGTERM, once one has interrupted the run (0 until then);
+    // written by the signal watcher's thread (runner/Interrupt.h).
+    std::atomic<int> InterruptSignal{0};
     ConsoleState Console;
 
     // ISC_PASSWORD when set (as Firebird's own tools do), else the build setting.

@@ -1,42 +1,85 @@
 #!/usr/bin/env bash
-# Starts or stops the Firebird server on 127.0.0.1:3050 for the tests.
-#   firebird-server.sh start   sets SYSDBA's password, starts fbguard, waits for the port
-#   firebird-server.sh stop    stops the server this script started (by its PID)
+# A private Firebird server for the tests, one layout for scripts/test.sh and
+# for the tests' own servers (tests/support/PrivateServer.cpp):
+#
+#   firebird-server.sh run DIR PORT
+#
+# lays out the empty or new directory DIR (its parent must be open to user
+# firebird) and then becomes the server (exec: the caller stops it by the PID
+# it started). DIR holds the server's
+# configuration, a copy of the installed security database in which
+# ISC_USER's password is set (default SYSDBA / masterkey), its lock and
+# temporary directories; the server listens on 127.0.0.1:PORT.
+# Nothing of the system's installation is written, so a Firebird server the
+# machine runs already keeps its password and its files. As root the server
+# runs as user firebird, as the installed one does.
 set -euo pipefail
-PIDFILE=/run/firebird3.0/veskrun-fbguard.pid
+
+FIREBIRD_ROOT=/usr/lib/x86_64-linux-gnu/firebird/3.0
+SERVER=/usr/sbin/firebird
 SECURITY_DB=/var/lib/firebird/3.0/system/security3.fdb
-PASSWORD=${ISC_PASSWORD:-masterkey}
 
-port_open() { (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null; }
+usage() { echo "usage: $0 run DIR PORT" >&2; exit 2; }
 
-start() {
-  if port_open; then echo "Firebird server already answers on 127.0.0.1:3050"; return 0; fi
-  mkdir -p /run/firebird3.0
-  chown firebird:firebird /run/firebird3.0
-  # The password is set with the embedded engine before the server opens the security database.
-  printf "CREATE OR ALTER USER SYSDBA PASSWORD '%s' USING PLUGIN Srp;\nCOMMIT;\n" "$PASSWORD" |
-    isql-fb -q -user SYSDBA "$SECURITY_DB" >/dev/null
-  chown firebird:firebird "$SECURITY_DB"
-  su -s /bin/sh firebird -c "/usr/sbin/fbguard -daemon -forever -pidfile $PIDFILE"
-  for _ in $(seq 1 100); do
-    if port_open; then echo "Firebird server started"; return 0; fi
-    sleep 0.1
-  done
-  echo "Firebird server did not start on 127.0.0.1:3050" >&2
-  return 1
+# Runs a command as the server's user (the same process: exec); it gets
+# SIGTERM when the process that started it ends, so no server outlives its run.
+as_server_user() {
+  if [ "$(id -u)" = 0 ] && id firebird >/dev/null 2>&1; then
+    exec setpriv --reuid=firebird --regid=firebird --init-groups --pdeathsig TERM -- "$@"
+  fi
+  exec setpriv --pdeathsig TERM -- "$@"
 }
 
-stop() {
-  if [ -f "$PIDFILE" ]; then
-    kill "$(cat "$PIDFILE")" 2>/dev/null || true
-    for _ in $(seq 1 50); do port_open || break; sleep 0.1; done
-    pkill -u firebird -x firebird 2>/dev/null || true
-    rm -f "$PIDFILE"
+layout() {
+  local dir=$1 port=$2 user=${ISC_USER:-SYSDBA} password=${ISC_PASSWORD:-masterkey}
+  if ! [[ $user =~ ^[A-Za-z][A-Za-z0-9_$]*$ ]]; then
+    echo "firebird-server.sh: ISC_USER must be a plain user name" >&2
+    return 1
   fi
+  mkdir -p "$dir"
+  if [ -n "$(ls -A "$dir")" ]; then
+    echo "firebird-server.sh: $dir is not empty" >&2
+    return 1
+  fi
+  local entry
+  for entry in UDF firebird.msg lib plugins plugins.conf fbtrace.conf; do
+    ln -s "$FIREBIRD_ROOT/$entry" "$dir/$entry"
+  done
+  # The character sets' module is not taken through a link: a copy, beside a link to its configuration.
+  mkdir "$dir/intl" "$dir/lock" "$dir/tmp"
+  cp "$FIREBIRD_ROOT/intl/libfbintl.so" "$dir/intl/"
+  ln -s "$FIREBIRD_ROOT/intl/fbintl.conf" "$dir/intl/fbintl.conf"
+  cat >"$dir/firebird.conf" <<EOF
+RemoteServicePort = $port
+RemoteBindAddress = 127.0.0.1
+SecurityDatabase = $dir/security3.fdb
+TempDirectories = $dir/tmp
+EOF
+  echo "security.db = $dir/security3.fdb" >"$dir/databases.conf"
+  cp "$SECURITY_DB" "$dir/security3.fdb"
+  chmod 0600 "$dir/security3.fdb"
+  if [ "$(id -u)" = 0 ] && id firebird >/dev/null 2>&1; then
+    chown -R -h firebird:firebird "$dir"
+  fi
+  # The password goes into the copy through isql's standard input, never a command line.
+  local grant=""
+  [ "${user^^}" = SYSDBA ] || grant=" GRANT ADMIN ROLE"
+  printf "CREATE OR ALTER USER %s PASSWORD '%s'%s USING PLUGIN Srp;\nCOMMIT;\n" \
+    "$user" "${password//\'/\'\'}" "$grant" |
+    (as_server_user isql-fb -q -user SYSDBA "$dir/security3.fdb") >"$dir/layout.out" 2>&1 ||
+    { cat "$dir/layout.out" >&2; return 1; }
 }
 
 case "${1:-}" in
-  start) start ;;
-  stop) stop ;;
-  *) echo "usage: $0 start|stop" >&2; exit 2 ;;
+  run)
+    [ $# = 3 ] || usage
+    dir=$(realpath -m "$2")
+    port=$3
+    # The embedded engine that sets the password uses the instance's files too.
+    export FIREBIRD="$dir" FIREBIRD_LOCK="$dir/lock" FIREBIRD_TMP="$dir/tmp"
+    layout "$dir" "$port"
+    cd "$dir"
+    as_server_user "$SERVER"
+    ;;
+  *) usage ;;
 esac

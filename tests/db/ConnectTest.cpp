@@ -1,26 +1,10 @@
 // Connections that cannot open fail with a clear EZDatabaseError.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "DbTestSupport.h"
 #include "common/Exceptions.h"
+#include "support/Credentials.h"
+#include "support/Ports.h"
 
 namespace {
-
-// A port on 127.0.0.1 where nothing listens: bound once, then let go.
-int freePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 struct Failure {
     const char* what;
@@ -37,7 +21,7 @@ TEST(Connect, FailuresSayWhy) {
          {"user name and password"}},
         {"missing file, embedded", missing, pw, "firebird", "UTF8", "", {missing, "No such file"}},
         {"missing file, server", "127.0.0.1:" + missing, pw, "firebird", "UTF8", "", {missing}},
-        {"nothing listens", "127.0.0.1/" + std::to_string(freePort()) + ":" + missing, pw, "firebird", "UTF8", "",
+        {"nothing listens", "127.0.0.1/" + std::to_string(FreePort()) + ":" + missing, pw, "firebird", "UTF8", "",
          {"Unable to complete network request", "SQLCODE: -902"}},
         {"missing client library", server.ConnectString(), pw, "firebird", "UTF8", "/nonexistent-dir/libfbclient.so",
          {"/nonexistent-dir/libfbclient.so", "cannot open shared object file"}},
@@ -48,7 +32,7 @@ TEST(Connect, FailuresSayWhy) {
         SCOPED_TRACE(f.what);
         TZConnection connection;
         connection.SetProtocol(f.protocol);
-        connection.SetUser("SYSDBA");
+        connection.SetUser(TestUser());
         connection.SetPassword(f.password);
         connection.SetDatabase(f.database);
         connection.SetClientCodepage(f.charset);

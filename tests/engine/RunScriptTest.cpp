@@ -13,6 +13,7 @@
 #include "common/Exceptions.h"
 #include "db/ZConnection.h"
 #include "engine/ScriptEngine.h"
+#include "support/Credentials.h"
 #include "support/ScratchDatabase.h"
 
 namespace {
@@ -34,8 +35,8 @@ const char* kSetup = "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARC
 std::unique_ptr<TZConnection> connect(const ScratchDatabase& db) {
     auto connection = std::make_unique<TZConnection>();
     connection->SetProtocol("firebird");
-    connection->SetUser("SYSDBA");
-    connection->SetPassword("masterkey");
+    connection->SetUser(TestUser());
+    connection->SetPassword(TestPassword());
     connection->SetDatabase(db.ConnectString());
     connection->Connect();
     return connection;
@@ -418,6 +419,91 @@ TEST(RunScriptFailures, DirectiveThatIsNoQueryFails) {
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_EQ(recorder.messages[0], "Cannot retrieve Resultset data");
     EXPECT_EQ(db.Values("select ID from T"), "1\n");
+}
+
+}  // namespace
+
+namespace {
+
+// OnCheckStop, asked before each statement and before the final commit: the
+// run ends where it first answers true, and what was not committed is gone.
+TEST(RunScriptStops, CheckStopEndsTheRunWhereItAnswers) {
+    const char* script =
+        "INSERT INTO T VALUES (1, 'a');\nCOMMIT WORK;\nINSERT INTO T VALUES (2, 'b');\nINSERT INTO T VALUES (3, 'c');\n";
+    struct Case {
+        const char* name;
+        int stopAtAsk;  // 1 = before the first statement; 0 = never
+        std::vector<std::string> events;
+        const char* expected;  // IDs in T afterwards
+    };
+    const std::vector<Case> cases = {
+        {"never", 0, {"done 0@1", "done 1@2", "done 2@3", "done 3@4"}, "1\n2\n3\n"},
+        {"before the first statement", 1, {}, ""},
+        {"before the last statement", 4, {"done 0@1", "done 1@2", "done 2@3"}, "1\n"},
+        {"before the final commit", 5, {"done 0@1", "done 1@2", "done 2@3", "done 3@4"}, "1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDatabase db(FirebirdSide::Embedded);
+        db.Isql(kSetup);
+        Recorder recorder;
+        int asks = 0;
+        {
+            auto connection = connect(db);
+            TIBScriptEngine engine;
+            engine.SetDatabase(connection.get());
+            recorder.attach(engine, OnError::GoOnRollBack);
+            engine.OnCheckStop = [&](TIBScriptEngine&, bool& stop) {
+                EXPECT_FALSE(stop);
+                stop = ++asks == c.stopAtAsk;
+            };
+            engine.SetScriptText(script);
+            engine.ExecuteScript();
+            EXPECT_FALSE(connection->InTransaction());
+            EXPECT_FALSE(engine.ConnectionLost());
+        }
+        EXPECT_EQ(recorder.events, c.events);
+        EXPECT_EQ(asks, c.stopAtAsk == 0 ? 5 : c.stopAtAsk);
+        EXPECT_EQ(db.Values("select ID from T order by ID"), c.expected);
+    }
+}
+
+// The server ends the engine's attachment between two statements: the next
+// one fails and the run ends there, also when the handler asks to go on or
+// there is none, since nothing more can reach the database.
+TEST(RunScriptStops, LostConnectionEndsTheRunWhateverTheHandlerSays) {
+    const char* script = "INSERT INTO T VALUES (1, 'a');\nCOMMIT WORK;\nINSERT INTO T VALUES (2, 'b');\n"
+                         "INSERT INTO T VALUES (3, 'c');\nINSERT INTO T VALUES (4, 'd');\n";
+    for (OnError onError : {OnError::GoOnRollBack, OnError::GoOnKeep, OnError::Unassigned}) {
+        SCOPED_TRACE(static_cast<int>(onError));
+        ScratchDatabase db(FirebirdSide::Server);
+        db.Isql(kSetup);
+        Recorder recorder;
+        {
+            auto connection = connect(db);
+            TIBScriptEngine engine;
+            engine.SetDatabase(connection.get());
+            recorder.attach(engine, onError);
+            auto record = engine.AfterStatementExecute;
+            engine.AfterStatementExecute = [&, record](TIBScriptEngine& e, int32_t line, int32_t no,
+                                                       TIBScriptStatement& s) {
+                record(e, line, no, s);
+                if (no == 2) db.Isql("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION;\nCOMMIT;");
+            };
+            engine.SetScriptText(script);
+            engine.ExecuteScript();
+            EXPECT_TRUE(engine.ConnectionLost());
+            EXPECT_FALSE(connection->InTransaction());
+        }
+        std::vector<std::string> expected = {"done 0@1", "done 1@2", "done 2@3"};
+        if (onError != OnError::Unassigned) {
+            expected.push_back("error 3@4");
+            ASSERT_EQ(recorder.messages.size(), 1u);
+            EXPECT_NE(recorder.messages[0].find("SQLSTATE: 08"), std::string::npos) << recorder.messages[0];
+        }
+        EXPECT_EQ(recorder.events, expected);
+        EXPECT_EQ(db.Values("select ID from T order by ID"), "1\n");
+    }
 }
 
 }  // namespace

@@ -1,61 +1,209 @@
-// The server ends veskrun's connection in the middle of a run over TCP. The
-// test server is shared, so instead of killing it the test has the server
-// drop veskrun's attachment (DELETE FROM MON$ATTACHMENTS), which the client
-// sees as a connection the server has shut down.
+// A run cut short in the middle of a statement, over TCP: the server drops
+// veskrun's attachment (DELETE FROM MON$ATTACHMENTS) or dies, or veskrun gets
+// SIGINT or SIGTERM. Each case runs on a server of its own, which the test may
+// kill. With or without -N the run must end: the error lines, then
+// "Completed with errors.", exit 1, and only the work before the last
+// COMMIT WORK in the database.
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "support/Credentials.h"
+#include "support/PrivateServer.h"
 #include "support/ProgramRun.h"
 #include "support/ScratchDatabase.h"
 
 namespace {
 
-TEST(ConnectionLoss, RunEndsWithAnErrorAndKeepsOnlyCommittedWork) {
-    ScratchDatabase db(FirebirdSide::Server);
-    db.Isql("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n");
-    // The block runs for up to 60 seconds unless its connection goes first.
-    auto script = db.Dir().WriteFile(
-        "long.sql",
-        "INSERT INTO T VALUES (1);\nCOMMIT WORK;\nINSERT INTO T VALUES (2);\n"
-        "EXECUTE BLOCK AS\nDECLARE S TIMESTAMP;\nBEGIN\n  S = CAST('NOW' AS TIMESTAMP);\n"
-        "  WHILE (DATEDIFF(SECOND FROM S TO CAST('NOW' AS TIMESTAMP)) < 60) DO S = S;\nEND;\n"
-        "INSERT INTO T VALUES (3);\n");
-    auto log = db.Dir().Path() / "run.log";
+using Lines = std::vector<std::string>;
 
-    auto run = std::async(std::launch::async, [&] {
-        return RunVeskrun({script.string(), "-D" + db.Path(), "-Pmasterkey", "-E", "-V" + log.string()});
-    });
+enum class Cut { DropAttachment, KillServer, Interrupt, Terminate };
 
-    // Drop veskrun's attachment once it is busy in the block.
-    const std::string own = "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$REMOTE_PROCESS CONTAINING 'veskrun'";
-    bool dropped = false;
-    for (int i = 0; i < 100 && !dropped; ++i) {
+struct CutCase {
+    const char* name;
+    Cut cut;
+    Lines options;   // besides the script, -D, -U, -E and -V
+    Lines expected;  // log messages; a final "*" matches a prefix
+};
+
+// Work committed, work left open, then a block that runs for up to 60 seconds
+// unless it is cut short, then more work.
+const char* kScript =
+    "INSERT INTO T VALUES (1);\nCOMMIT WORK;\nINSERT INTO T VALUES (2);\n"
+    "EXECUTE BLOCK AS\nDECLARE S TIMESTAMP;\nBEGIN\n  S = CAST('NOW' AS TIMESTAMP);\n"
+    "  WHILE (DATEDIFF(SECOND FROM S TO CAST('NOW' AS TIMESTAMP)) < 60) DO S = S;\nEND;\n"
+    "INSERT INTO T VALUES (3);\n";
+
+const Lines kConnectionLost = {"Script: {SCRIPT}", "Statement: EXECUTE BLOCK AS*",
+                               "Error in script at line 9, SQL code 0: *", "Completed with errors."};
+
+Lines interruptedBy(const std::string& signal) {
+    return {"Script: {SCRIPT}", "Statement: EXECUTE BLOCK AS*",
+            "Error in script at line 9, SQL code 0: operation was cancelled*",
+            "Script execution interrupted by " + signal, "Completed with errors."};
+}
+
+const std::vector<CutCase> kCases = {
+    {"the server drops the attachment", Cut::DropAttachment, {}, kConnectionLost},
+    {"the server drops the attachment, -N", Cut::DropAttachment, {"-N"}, kConnectionLost},
+    {"the server dies", Cut::KillServer, {}, kConnectionLost},
+    {"the server dies, -N", Cut::KillServer, {"-N"}, kConnectionLost},
+    {"SIGINT", Cut::Interrupt, {}, interruptedBy("SIGINT")},
+    {"SIGINT, -N", Cut::Interrupt, {"-N"}, interruptedBy("SIGINT")},
+    {"SIGTERM, -N", Cut::Terminate, {"-N"}, interruptedBy("SIGTERM")},
+};
+
+const std::string kVeskrunAttachment =
+    "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$REMOTE_PROCESS CONTAINING 'veskrun'";
+
+// Waits until veskrun's attachment is busy in the block.
+bool blockRunning(const ScratchDatabase& db) {
+    for (int i = 0; i < 150; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        std::string busy = db.Values("SELECT COUNT(*) FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A USING "
-                                     "(MON$ATTACHMENT_ID) WHERE A." + own +
-                                     " AND S.MON$STATE = 1 AND S.MON$SQL_TEXT STARTING WITH 'EXECUTE BLOCK'");
-        if (busy == "1\n") {
-            db.Isql("DELETE FROM MON$ATTACHMENTS WHERE " + own + ";\nCOMMIT;");
-            dropped = true;
+        const std::string busy = db.Values(
+            "SELECT COUNT(*) FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A USING (MON$ATTACHMENT_ID) WHERE A." +
+            kVeskrunAttachment + " AND S.MON$STATE = 1 AND S.MON$SQL_TEXT STARTING WITH 'EXECUTE BLOCK'");
+        if (busy == "1\n") return true;
+    }
+    return false;
+}
+
+void expectLines(const Lines& actual, const Lines& expected, const std::string& script) {
+    ASSERT_EQ(actual.size(), expected.size()) << ::testing::PrintToString(actual);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        std::string want = expected[i];
+        if (want == "Script: {SCRIPT}") want = "Script: " + script;
+        if (want.ends_with("*")) {
+            EXPECT_TRUE(actual[i].starts_with(want.substr(0, want.size() - 1))) << "line " << i << ": " << actual[i];
+        } else {
+            EXPECT_EQ(actual[i], want) << "line " << i;
         }
     }
-    ASSERT_TRUE(dropped);
-    ASSERT_EQ(run.wait_for(std::chrono::seconds(90)), std::future_status::ready);
-    ProgramResult result = run.get();
+}
+
+// veskrun on a database of a private server, in the background.
+struct BackgroundRun {
+    BackgroundRun(const ScratchDatabase& db, const std::filesystem::path& script, const std::filesystem::path& log,
+                  const Lines& options) {
+        Lines args = {script.string(), "-D" + db.ConnectString(), "-U" + TestUser(), "-E", "-V" + log.string()};
+        args.insert(args.end(), options.begin(), options.end());
+        ProgramRunOptions run;
+        run.onStart = [this](pid_t started) { pid = started; };
+        result = std::async(std::launch::async, [args, run] { return RunVeskrun(args, run); });
+    }
+    // Sends veskrun a signal, once it runs (never to PID 0: that would be the test's own group).
+    void Signal(int signal) const {
+        for (int i = 0; i < 100 && pid == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (pid > 0) ::kill(pid, signal);
+    }
+
+    std::atomic<pid_t> pid{0};
+    std::future<ProgramResult> result;
+};
+
+// A count as isql lists it; -1 for anything else (an error text).
+int rowCount(const std::string& value) {
+    try {
+        return std::stoi(value);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+void runCase(const CutCase& c) {
+    SCOPED_TRACE(c.name);
+    PrivateServer server;
+    ScratchDatabase db(server);
+    db.Isql("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n");
+    const auto script = db.Dir().WriteFile("long.sql", kScript);
+    const auto log = db.Dir().Path() / "run.log";
+    BackgroundRun run(db, script, log, c.options);
+
+    const bool running = blockRunning(db);
+    if (running) {
+        switch (c.cut) {
+            case Cut::DropAttachment:
+                db.Isql("DELETE FROM MON$ATTACHMENTS WHERE " + kVeskrunAttachment + ";\nCOMMIT;");
+                break;
+            case Cut::KillServer:
+                server.Kill();
+                break;
+            case Cut::Interrupt:
+                run.Signal(SIGINT);
+                break;
+            case Cut::Terminate:
+                run.Signal(SIGTERM);
+                break;
+        }
+    }
+    ASSERT_EQ(run.result.wait_for(std::chrono::seconds(90)), std::future_status::ready);
+    const ProgramResult result = run.result.get();
+    ASSERT_TRUE(running);
 
     EXPECT_EQ(result.exitStatus, 1);
-    auto lines = LogFileMessages(ReadFileBytes(log));
-    ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
-    EXPECT_EQ(lines[0], "Script: " + script.string());
-    EXPECT_TRUE(lines[1].starts_with("Statement: EXECUTE BLOCK AS")) << lines[1];
-    EXPECT_TRUE(lines[2].starts_with("Error in script at line 9, SQL code 0: ")) << lines[2];
-    EXPECT_EQ(lines[3], "Completed with errors.");
-    EXPECT_EQ(db.Values("SELECT ID FROM T ORDER BY ID"), "1\n");
+    expectLines(LogFileMessages(ReadFileBytes(log)), c.expected, script.string());
+    // What reached the disk, read by the embedded engine once the server is gone.
+    server.Kill();
+    EXPECT_EQ(db.FileValues("SELECT ID FROM T ORDER BY ID"), "1\n");
+}
+
+TEST(RunCutShort, EndsWithAnErrorAndKeepsOnlyCommittedWork) {
+    for (const CutCase& c : kCases) runCase(c);
+}
+
+// SIGINT in a run of many short statements, most of the time between two of
+// them: the run stops at the next one and keeps whole committed chunks only.
+TEST(RunCutShort, InterruptBetweenStatements) {
+    constexpr int kRows = 30000;
+    constexpr int kChunk = 100;
+    for (const char* noStop : {"", "-N"}) {
+        SCOPED_TRACE(*noStop ? "-N" : "without -N");
+        PrivateServer server;
+        ScratchDatabase db(server);
+        db.Isql("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n");
+        std::string text;
+        for (int i = 1; i <= kRows; ++i) {
+            text += "INSERT INTO T VALUES (" + std::to_string(i) + ");\n";
+            if (i % kChunk == 0) text += "COMMIT WORK;\n";
+        }
+        const auto script = db.Dir().WriteFile("many.sql", text);
+        const auto log = db.Dir().Path() / "run.log";
+        BackgroundRun run(db, script, log, *noStop ? Lines{noStop} : Lines{});
+
+        // Interrupt once a few chunks are committed.
+        bool committed = false;
+        for (int i = 0; i < 300 && !committed; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            committed = rowCount(db.Values("SELECT COUNT(*) FROM T")) >= 3 * kChunk;
+        }
+        if (committed) run.Signal(SIGINT);
+        ASSERT_EQ(run.result.wait_for(std::chrono::seconds(90)), std::future_status::ready);
+        const ProgramResult result = run.result.get();
+        ASSERT_TRUE(committed);
+
+        EXPECT_EQ(result.exitStatus, 1);
+        const Lines lines = LogFileMessages(ReadFileBytes(log));
+        // The statement the signal cut, if it cut one, then the end.
+        ASSERT_TRUE(lines.size() == 3 || lines.size() == 5) << ::testing::PrintToString(lines);
+        if (lines.size() == 5) {
+            EXPECT_TRUE(lines[2].find("operation was cancelled") != std::string::npos) << lines[2];
+        }
+        EXPECT_EQ(lines[lines.size() - 2], "Script execution interrupted by SIGINT");
+        EXPECT_EQ(lines.back(), "Completed with errors.");
+        server.Kill();
+        const int count = rowCount(db.FileValues("SELECT COUNT(*) FROM T"));
+        EXPECT_GE(count, 3 * kChunk);
+        EXPECT_LT(count, kRows);
+        EXPECT_EQ(count % kChunk, 0) << count;
+    }
 }
 
 }  // namespace

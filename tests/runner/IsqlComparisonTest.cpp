@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include "support/Credentials.h"
 #include "support/ProgramRun.h"
 #include "support/ScratchDatabase.h"
 
@@ -47,7 +48,7 @@ std::string shopScript() {
 // Everything a user could tell apart: metadata, every table's rows, the view,
 // the procedure's results and the generators.
 std::string describe(const ScratchDatabase& db) {
-    std::string metadata = RunShell("isql-fb -x -ch UTF8 -user SYSDBA -password masterkey " + ShellQuote(db.ConnectString()));
+    std::string metadata = RunShell("isql-fb -x -ch UTF8 " + ShellQuote(db.ConnectString()));
     // The database's own name differs; nothing else may.
     metadata = std::regex_replace(metadata, std::regex(".*" + db.Path() + ".*\n"), "");
     std::string data = db.Isql(
@@ -71,7 +72,7 @@ TEST(IsqlComparison, ShopScriptLeavesTheSameDatabase) {
         auto script = byIsql.Dir().WriteFile("shop.sql", shopScript());
 
         int status = -1;
-        std::string isqlOut = RunShell("isql-fb -q -bail -ch UTF8 -user SYSDBA -password masterkey -i " +
+        std::string isqlOut = RunShell("isql-fb -q -bail -ch UTF8 -i " +
                                            ShellQuote(script.string()) + " " + ShellQuote(byIsql.ConnectString()),
                                        &status);
         ASSERT_EQ(status, 0) << isqlOut;
@@ -80,7 +81,7 @@ TEST(IsqlComparison, ShopScriptLeavesTheSameDatabase) {
         ProgramRunOptions options;
         options.workDir = byVeskrun.Dir().Path();
         const std::string dbArg = side == FirebirdSide::Server ? byVeskrun.Path() : "veskrun.fdb";
-        ProgramResult run = RunVeskrun({script.string(), "-D" + dbArg, "-Pmasterkey", "-E"}, options);
+        ProgramResult run = RunVeskrun({script.string(), "-D" + dbArg, "-U" + TestUser(), "-E"}, options);
         ASSERT_EQ(run.exitStatus, 0) << run.output;
 
         const std::string expected = describe(byIsql);

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "runner/LogWriter.h"
+#include "support/Credentials.h"
+#include "support/Ports.h"
+#include "support/PrivateServer.h"
 #include "support/ProgramRun.h"
 #include "support/ScratchDatabase.h"
 
@@ -207,7 +210,7 @@ void runCase(FirebirdSide side, const ScriptCase& c) {
     // The server gets an absolute path (sent to 127.0.0.1), the embedded engine a relative one.
     std::string dbArg = side == FirebirdSide::Server ? db.Path() : "test.fdb";
     std::string reported = side == FirebirdSide::Server ? db.ConnectString() : "test.fdb";
-    Lines args = {script.string(), "-D" + dbArg, "-Pmasterkey", "-V" + log.string()};
+    Lines args = {script.string(), "-D" + dbArg, "-U" + TestUser(), "-V" + log.string()};
     args.insert(args.end(), c.options.begin(), c.options.end());
     ProgramRunOptions options;
     options.workDir = db.Dir().Path();
@@ -261,11 +264,11 @@ TEST(RunFaults, ConnectionAndScriptFailures) {
         {"missing embedded database file", veskrun, {script.string(), "-Dmissing.fdb"},
          {"Script: " + script.string(), "Database: missing.fdb", "Connect using: autodetect", "SQL dialect: 3",
           "EZDatabaseError: *"}},
-        {"nothing listens on the port", veskrun, {script.string(), "-D127.0.0.1/3059:" + missing, "-E"},
+        {"nothing listens on the port", veskrun, {script.string(), "-D127.0.0.1/" + std::to_string(FreePort()) + ":" + missing, "-E"},
          {"Script: " + script.string(), "EZDatabaseError: *"}},
         // Root reads any file, so the run is made as an ordinary user, over TCP.
         {"script without read permission", "/usr/sbin/runuser",
-         {"-u", "nobody", "--", veskrun, unreadable.string(), "-D" + server.Path(), "-Pmasterkey", "-E"},
+         {"-u", "nobody", "--", veskrun, unreadable.string(), "-D" + server.Path(), "-U" + TestUser(), "-E"},
          {"Script: " + unreadable.string(), "EFOpenError: *"}},
     };
     int number = 0;
@@ -361,7 +364,8 @@ TEST(SetUpReport, RunLinesInTheirColours) {
 
 namespace {
 
-// A user of the shared server, made for one test and dropped afterwards.
+// A user made for one test on a server of its own (never in the security
+// database of a server the machine runs), dropped afterwards.
 class ServerUser {
 public:
     ServerUser(const ScratchDatabase& db, std::string name, std::string password)
@@ -381,9 +385,11 @@ private:
 };
 
 // -U and -C reach the connection: the server reports the attachment's user
-// and character set back.
+// and character set back. Rows without -U log in as the default user SYSDBA,
+// so they need the tests' account to be SYSDBA.
 TEST(SetUpReport, UserAndCharsetReachTheConnection) {
-    ScratchDatabase db(FirebirdSide::Server);
+    PrivateServer server;
+    ScratchDatabase db(server);
     const ServerUser user(db, "VESK_USER_" + std::to_string(::getpid()), "Vesk-pw-7");
     std::string lowerName = user.Name();
     std::transform(lowerName.begin(), lowerName.end(), lowerName.begin(), ::tolower);
@@ -403,9 +409,13 @@ TEST(SetUpReport, UserAndCharsetReachTheConnection) {
         {"-C ISO8859_1 in lower case", {"-Ciso8859_1"}, "U=SYSDBA | CS=21"},
         {"-C NONE with -U", {"-CNONE", "-U" + user.Name(), "-P" + user.Password()}, "U=" + user.Name() + " | CS=0"},
     };
+    std::string account = TestUser();
+    std::transform(account.begin(), account.end(), account.begin(), ::toupper);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Lines args = {script.string(), "-D" + db.Path(), "-Pmasterkey", "-S", "-T"};
+        if (c.row.starts_with("U=SYSDBA") && account != "SYSDBA") continue;
+        // The password of the tests' account comes from ISC_PASSWORD.
+        Lines args = {script.string(), "-D" + db.ConnectString(), "-S", "-T"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         const ProgramResult result = RunVeskrun(args);
         EXPECT_EQ(result.exitStatus, 0);

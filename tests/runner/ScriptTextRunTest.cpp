@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Credentials.h"
 #include "support/ProgramRun.h"
 #include "support/ScratchDatabase.h"
 
@@ -169,7 +170,7 @@ void runCase(FirebirdSide side, const TextRunCase& c) {
     const auto script = db.Dir().WriteFile("run.sql", c.script);
     const auto log = db.Dir().Path() / "run.log";
     const std::string dbArg = side == FirebirdSide::Server ? db.Path() : "test.fdb";
-    Lines args = {script.string(), "-D" + dbArg, "-Pmasterkey", "-E", "-V" + log.string()};
+    Lines args = {script.string(), "-D" + dbArg, "-U" + TestUser(), "-E", "-V" + log.string()};
     args.insert(args.end(), c.options.begin(), c.options.end());
     ProgramRunOptions options;
     options.workDir = db.Dir().Path();

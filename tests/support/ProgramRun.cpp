@@ -13,6 +13,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "support/Credentials.h"
+
 extern char** environ;
 
 namespace {
@@ -86,6 +88,7 @@ bool Drain(int outFd, int errFd, std::string& out, std::string& err,
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const ProgramRunOptions& options) {
+    ExportTestCredentials();
     std::vector<std::string> argvTexts{program};
     argvTexts.insert(argvTexts.end(), args.begin(), args.end());
     std::vector<std::string> envTexts = MergedEnvironment(options.env);
@@ -112,6 +115,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     if (pid == 0) ChildExec(options, outWrite, errPipe[1], argv.data(), envp.data());
     ::close(outWrite);
     ::close(errPipe[1]);
+    if (options.onStart) options.onStart(pid);
 
     ProgramResult result;
     const auto deadline = std::chrono::steady_clock::now() + options.timeout;

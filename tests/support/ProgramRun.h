@@ -3,8 +3,11 @@
 // its standard output and exit status; checks and strips the time stamps of
 // the lines it writes.
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,12 +16,15 @@
 
 struct ProgramRunOptions {
     std::filesystem::path workDir;  // empty: the test's own working directory
-    // Added to (or replacing) the inherited environment; nullopt removes a variable.
+    // Added to (or replacing) the inherited environment, which holds ISC_USER
+    // and ISC_PASSWORD (support/Credentials.h); nullopt removes a variable.
     std::map<std::string, std::optional<std::string>> env;
     // Standard output on a pseudo-terminal in raw mode: the program's bytes
     // arrive unchanged (no CR added before LF).
     bool terminal = false;
     std::chrono::seconds timeout{120};  // the child is killed after it
+    // Called with the child's PID once it runs (to send it a signal from another thread).
+    std::function<void(pid_t)> onStart;
 };
 
 struct ProgramResult {

@@ -1,30 +1,14 @@
 #include "support/TestDatabase.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <stdexcept>
 
 #include "db/ZConnection.h"
 #include "db/ZQuery.h"
+#include "support/Credentials.h"
+#include "support/ServerAccess.h"
 
-namespace {
-
-// The server opens files as user firebird: give it the directory.
-void handToServer(const std::filesystem::path& directory) {
-    const passwd* user = getpwnam("firebird");
-    if (user == nullptr) throw std::runtime_error("there is no user firebird for the server's files");
-    if (chown(directory.c_str(), user->pw_uid, user->pw_gid) != 0)
-        throw std::runtime_error("cannot hand " + directory.string() + " to user firebird");
-}
-
-}  // namespace
-
-std::string TestDatabase::Password() {
-    const char* value = std::getenv("ISC_PASSWORD");
-    return value != nullptr && *value != '\0' ? value : "masterkey";
-}
+std::string TestDatabase::Password() { return TestPassword(); }
 
 TestDatabase::TestDatabase(DbKind kind) : kind_(kind) {
     std::string pattern = (std::filesystem::temp_directory_path() / "veskrun-db-XXXXXX").string();
@@ -32,11 +16,11 @@ TestDatabase::TestDatabase(DbKind kind) : kind_(kind) {
     directory_ = pattern;
     filePath_ = (directory_ / "test.fdb").string();
     connectString_ = kind == DbKind::Server ? "127.0.0.1:" + filePath_ : filePath_;
-    if (kind == DbKind::Server) handToServer(directory_);
+    if (kind == DbKind::Server) HandToServer(directory_);
 
     TZConnection connection;
     connection.SetProtocol("firebird");
-    connection.SetUser("SYSDBA");
+    connection.SetUser(TestUser());
     connection.SetPassword(Password());
     connection.SetDatabase(connectString_);
     connection.CreateDatabase();
@@ -50,7 +34,7 @@ TestDatabase::~TestDatabase() {
 std::unique_ptr<TZConnection> TestDatabase::Connect(const std::string& charset) const {
     auto connection = std::make_unique<TZConnection>();
     connection->SetProtocol("firebird");
-    connection->SetUser("SYSDBA");
+    connection->SetUser(TestUser());
     connection->SetPassword(Password());
     connection->SetDatabase(connectString_);
     connection->SetClientCodepage(charset);

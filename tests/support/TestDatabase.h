@@ -9,7 +9,8 @@
 //   auto rows = db.Rows("select id, name from t");   // {{"1", "a"}}
 //   auto connection = db.Connect();                  // open, no transaction
 //
-// User SYSDBA; the password is $ISC_PASSWORD, else masterkey.
+// User and password: ISC_USER and ISC_PASSWORD, else SYSDBA and masterkey
+// (support/Credentials.h).
 
 #include <filesystem>
 #include <memory>
