@@ -417,9 +417,10 @@ TEST(StartUpOutput, FailedLogWriteIsReportedOnceOnStandardError) {
          "Log file [/dev/full]" + lost + "No space left on device", "100\n"},
         {"a failing statement appended to a full device", veskrun + " failing.sql -Dtest.fdb -v/dev/full", 1,
          "Log file [/dev/full]" + lost + "No space left on device", "0\n"},
-        // A file size limit of 1024 bytes cuts the long line short; with SIGXFSZ
-        // ignored, write() says so. (The database engine cannot run under such a limit.)
-        {"a short write", "trap '' XFSZ; ulimit -f 1; exec " + veskrun + " " + longName + " -V" + log.string(), 1,
+        // A file size limit of 1024 bytes cuts the long line short, and write()
+        // says so instead of the signal ending the run. (The database engine
+        // cannot run under such a limit.)
+        {"a short write", "ulimit -f 1; exec " + veskrun + " " + longName + " -V" + log.string(), 1,
          "Log file [" + log.string() + "]" + lost + "File too large", "0\n"},
     };
     for (const Case& c : cases) {
