@@ -5,9 +5,8 @@
 #include "DbTestSupport.h"
 #include "common/Exceptions.h"
 #include "db/ConnectionLoss.h"
-#include "support/Credentials.h"
 #include "support/PrivateServer.h"
-#include "support/ScratchDatabase.h"
+#include "support/TestDatabase.h"
 
 namespace {
 
@@ -67,20 +66,15 @@ TEST(ErrorCodes, LostConnectionsAreToldByTheirCodes) {
     for (Loss loss : {Loss::AttachmentDeleted, Loss::ServerKilled}) {
         SCOPED_TRACE(loss == Loss::AttachmentDeleted ? "attachment deleted" : "server killed");
         PrivateServer server;
-        ScratchDatabase db(server);
-        TZConnection victim;
-        victim.SetProtocol("firebird");
-        victim.SetUser(TestUser());
-        victim.SetPassword(TestPassword());
-        victim.SetDatabase(db.ConnectString());
-        victim.Connect();
-        victim.StartTransaction();
+        TestDatabase db(server);
+        auto victim = db.Connect();
+        victim->StartTransaction();
         if (loss == Loss::AttachmentDeleted)
             db.Isql("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION;\nCOMMIT;");
         else
             server.Kill();
         try {
-            victim.ExecuteDirect("UPDATE RDB$DATABASE SET RDB$DESCRIPTION = NULL");
+            victim->ExecuteDirect("UPDATE RDB$DATABASE SET RDB$DESCRIPTION = NULL");
             ADD_FAILURE() << "no error";
         } catch (const EZDatabaseError& e) {
             EXPECT_TRUE(IsConnectionLoss(e)) << e.Message() << "\ncode " << e.ErrorCode();

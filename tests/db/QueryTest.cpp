@@ -150,7 +150,7 @@ TEST_P(Query, DropDatabaseDropsItAndClosesTheConnection) {
     c->DropDatabase();
     EXPECT_FALSE(c->Connected());
     EXPECT_FALSE(q.Active());
-    EXPECT_FALSE(std::filesystem::exists(own.FilePath()));
+    EXPECT_FALSE(std::filesystem::exists(own.Path()));
     try {
         c->StartTransaction();
         ADD_FAILURE();
@@ -169,7 +169,7 @@ TEST_P(Query, DirectTextDropDatabaseIsTheServers) {
         SCOPED_TRACE(text);
         EXPECT_THROW(c->ExecuteDirect(text), EZDatabaseError);
         EXPECT_TRUE(c->Connected());
-        EXPECT_TRUE(std::filesystem::exists(own.FilePath()));
+        EXPECT_TRUE(std::filesystem::exists(own.Path()));
     }
     c->StartTransaction();
     TZQuery q;

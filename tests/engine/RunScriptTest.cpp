@@ -14,7 +14,7 @@
 #include "db/ZConnection.h"
 #include "engine/ScriptEngine.h"
 #include "support/Credentials.h"
-#include "support/ScratchDatabase.h"
+#include "support/TestDatabase.h"
 
 namespace {
 
@@ -31,16 +31,6 @@ struct RunCase {
 };
 
 const char* kSetup = "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20));\n";
-
-std::unique_ptr<TZConnection> connect(const ScratchDatabase& db) {
-    auto connection = std::make_unique<TZConnection>();
-    connection->SetProtocol("firebird");
-    connection->SetUser(TestUser());
-    connection->SetPassword(TestPassword());
-    connection->SetDatabase(db.ConnectString());
-    connection->Connect();
-    return connection;
-}
 
 struct Recorder {
     std::vector<std::string> events;
@@ -68,13 +58,13 @@ struct Recorder {
     }
 };
 
-void runCase(FirebirdSide side, const RunCase& c) {
+void runCase(DbKind side, const RunCase& c) {
     SCOPED_TRACE(c.name);
-    ScratchDatabase db(side);
+    TestDatabase db(side, MadeBy::Isql);
     db.Isql(kSetup);
     Recorder recorder;
     {
-        auto connection = connect(db);
+        auto connection = db.Connect();
         TIBScriptEngine engine;
         engine.SetDatabase(connection.get());
         recorder.attach(engine, c.onError);
@@ -199,7 +189,7 @@ const std::vector<RunCase> kRunCases = {
      {"done 0@1", "done 1@2", "error 2@3", "done 2@3"}, "", ""},
 };
 
-class RunScriptTest : public ::testing::TestWithParam<FirebirdSide> {};
+class RunScriptTest : public ::testing::TestWithParam<DbKind> {};
 
 TEST_P(RunScriptTest, Table) {
     for (const RunCase& c : kRunCases) {
@@ -209,10 +199,10 @@ TEST_P(RunScriptTest, Table) {
 }
 
 TEST_P(RunScriptTest, DropDatabaseRemovesTheFile) {
-    ScratchDatabase db(GetParam());
+    TestDatabase db(GetParam(), MadeBy::Isql);
     db.Isql(kSetup);
     Recorder recorder;
-    auto connection = connect(db);
+    auto connection = db.Connect();
     TIBScriptEngine engine;
     engine.SetDatabase(connection.get());
     recorder.attach(engine, OnError::GoOnRollBack);
@@ -230,11 +220,11 @@ TEST_P(RunScriptTest, DropDatabaseRemovesTheFile) {
 // before the script's later DDL lands in the connected database.
 TEST_P(RunScriptTest, CreateDatabaseFailsItsStatement) {
     const struct {
-        const char* text;  // {FILE} is the new database's path
+        const char* text;  // {FILE} is the new database's path, {USER} and {PASSWORD} the tests' account
         bool refused;
     } cases[] = {
         {"CREATE DATABASE '{FILE}';", true},
-        {"create database '{FILE}' user 'SYSDBA' password 'masterkey';", true},
+        {"create database '{FILE}' user '{USER}' password '{PASSWORD}';", true},
         {"Create Schema '{FILE}' DEFAULT CHARACTER SET UTF8;", true},
         {"CREATE SCHEMA '{FILE}';", true},
         {"-- a new database\nCREATE DATABASE '{FILE}';", true},
@@ -244,7 +234,7 @@ TEST_P(RunScriptTest, CreateDatabaseFailsItsStatement) {
         {"CREATE TABLE DATABASE_FILES (NAME VARCHAR(20));", false},
         {"CREATE DOMAIN SCHEMA_NAME AS VARCHAR(20);", false},
     };
-    ScratchDatabase db(GetParam());
+    TestDatabase db(GetParam(), MadeBy::Isql);
     db.Isql(kSetup);
     const std::string file = (db.Dir().Path() / "created.fdb").string();
     int number = 0;
@@ -252,11 +242,14 @@ TEST_P(RunScriptTest, CreateDatabaseFailsItsStatement) {
         SCOPED_TRACE(c.text);
         const std::string id = std::to_string(++number);
         std::string text = c.text;
-        if (const size_t at = text.find("{FILE}"); at != std::string::npos) text.replace(at, 6, file);
+        for (const auto& [key, value] : {std::pair<std::string, std::string>{"{FILE}", file}, {"{USER}", TestUser()},
+                                         {"{PASSWORD}", TestPassword()}}) {
+            if (const size_t at = text.find(key); at != std::string::npos) text.replace(at, key.size(), value);
+        }
         const int line = 2 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
         Recorder recorder;
         {
-            auto connection = connect(db);
+            auto connection = db.Connect();
             TIBScriptEngine engine;
             engine.SetDatabase(connection.get());
             recorder.attach(engine, OnError::StopRollBack);
@@ -282,15 +275,15 @@ TEST_P(RunScriptTest, CreateDatabaseFailsItsStatement) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Firebird, RunScriptTest, ::testing::Values(FirebirdSide::Embedded, FirebirdSide::Server),
-                         [](const auto& info) { return info.param == FirebirdSide::Embedded ? "Embedded" : "Server"; });
+INSTANTIATE_TEST_SUITE_P(Firebird, RunScriptTest, ::testing::Values(DbKind::Embedded, DbKind::Server),
+                         [](const auto& info) { return std::string(DbKindName(info.param)); });
 
 // Failures that leave ExecuteScript: nothing runs, nothing stays open.
 TEST(RunScriptFailures, ParseErrorRunsNothing) {
-    ScratchDatabase db(FirebirdSide::Embedded);
+    TestDatabase db(DbKind::Embedded, MadeBy::Isql);
     db.Isql(kSetup);
     {
-        auto connection = connect(db);
+        auto connection = db.Connect();
         TIBScriptEngine engine;
         engine.SetDatabase(connection.get());
         Recorder recorder;
@@ -304,10 +297,10 @@ TEST(RunScriptFailures, ParseErrorRunsNothing) {
 }
 
 TEST(RunScriptFailures, HandlerExceptionEndsTheRunAndRollsBack) {
-    ScratchDatabase db(FirebirdSide::Embedded);
+    TestDatabase db(DbKind::Embedded, MadeBy::Isql);
     db.Isql(kSetup);
     {
-        auto connection = connect(db);
+        auto connection = db.Connect();
         TIBScriptEngine engine;
         engine.SetDatabase(connection.get());
         int calls = 0;
@@ -358,10 +351,10 @@ TEST(RunScriptFailures, RaisingWaysOutRollBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchDatabase db(FirebirdSide::Embedded);
+        TestDatabase db(DbKind::Embedded, MadeBy::Isql);
         db.Isql(kSetup);
         {
-            auto connection = connect(db);
+            auto connection = db.Connect();
             TIBScriptEngine engine;
             engine.SetDatabase(connection.get());
             c.handlers(engine);
@@ -383,10 +376,10 @@ TEST(RunScriptFailures, ClosedConnectionRaisesBeforeAnything) {
 }
 
 TEST(RunScriptFailures, RunningTwiceEvaluatesDirectivesAfresh) {
-    ScratchDatabase db(FirebirdSide::Embedded);
+    TestDatabase db(DbKind::Embedded, MadeBy::Isql);
     db.Isql(kSetup);
     {
-        auto connection = connect(db);
+        auto connection = db.Connect();
         TIBScriptEngine engine;
         engine.SetDatabase(connection.get());
         engine.SetScriptText(
@@ -404,11 +397,11 @@ namespace {
 
 // A directive query that yields no columns is run by the server and then fails; the run ends and rolls back.
 TEST(RunScriptFailures, DirectiveThatIsNoQueryFails) {
-    ScratchDatabase db(FirebirdSide::Embedded);
+    TestDatabase db(DbKind::Embedded, MadeBy::Isql);
     db.Isql(std::string(kSetup) + "INSERT INTO T VALUES (1, 'a');\nCOMMIT;\n");
     Recorder recorder;
     {
-        auto connection = connect(db);
+        auto connection = db.Connect();
         TIBScriptEngine engine;
         engine.SetDatabase(connection.get());
         recorder.attach(engine, OnError::GoOnKeep);
@@ -444,12 +437,12 @@ TEST(RunScriptStops, CheckStopEndsTheRunWhereItAnswers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchDatabase db(FirebirdSide::Embedded);
+        TestDatabase db(DbKind::Embedded, MadeBy::Isql);
         db.Isql(kSetup);
         Recorder recorder;
         int asks = 0;
         {
-            auto connection = connect(db);
+            auto connection = db.Connect();
             TIBScriptEngine engine;
             engine.SetDatabase(connection.get());
             recorder.attach(engine, OnError::GoOnRollBack);
@@ -476,11 +469,11 @@ TEST(RunScriptStops, LostConnectionEndsTheRunWhateverTheHandlerSays) {
                          "INSERT INTO T VALUES (3, 'c');\nINSERT INTO T VALUES (4, 'd');\n";
     for (OnError onError : {OnError::GoOnRollBack, OnError::GoOnKeep, OnError::Unassigned}) {
         SCOPED_TRACE(static_cast<int>(onError));
-        ScratchDatabase db(FirebirdSide::Server);
+        TestDatabase db(DbKind::Server, MadeBy::Isql);
         db.Isql(kSetup);
         Recorder recorder;
         {
-            auto connection = connect(db);
+            auto connection = db.Connect();
             TIBScriptEngine engine;
             engine.SetDatabase(connection.get());
             recorder.attach(engine, onError);
