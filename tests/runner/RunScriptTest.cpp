@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "runner/LogWriter.h"
 #include "support/Credentials.h"
 #include "support/Ports.h"
 #include "support/PrivateServer.h"
@@ -340,8 +339,11 @@ TEST(SetUpReport, ClientLibraryAndDialect) {
 
 namespace {
 
-// On a terminal each of the run's lines carries its colour.
+// On a terminal each of the run's lines carries its colour, switched on after
+// the line's stamp: green, bright red for errors, bright green for the last;
+// the "Statement: " and trace lines stay in the normal colour, without a switch.
 TEST(SetUpReport, RunLinesInTheirColours) {
+    const std::string normal, green = "\x1b[0;32m", brightRed = "\x1b[0;1;31m", brightGreen = "\x1b[0;1;32m";
     TestDatabase db(DbKind::Embedded, MadeBy::Isql);
     auto script = db.Dir().WriteFile("run.sql", "INSERT INTO NOPE VALUES (1);\nSELECT 1 AS A FROM RDB$DATABASE;\n");
     ProgramRunOptions options;
@@ -349,17 +351,21 @@ TEST(SetUpReport, RunLinesInTheirColours) {
     options.terminal = true;
     ProgramResult result = RunVeskrun({script.string(), "-Dtest.fdb", "-T", "-N"}, options);
     EXPECT_EQ(result.exitStatus, 1);
-    for (auto [colour, message] : std::vector<std::pair<int, std::string>>{
-             {kColourGreen, "Database connected succesfully"},
-             {kColourError, "Error in script at line 1, SQL code 0: "},
-             {kColourGreen, "Done statement 1, line 2"},
-             {kColourGreen, "Script execution completed (total statements: 2"},
-             {kColourDone, "Done."}}) {
-        EXPECT_NE(result.output.find(std::string(ColourSequence(colour)) + message), std::string::npos) << message;
+    for (const auto& [colour, message] : std::vector<std::pair<std::string, std::string>>{
+             {normal, "Script: "},
+             {green, "Database connected succesfully\n"},
+             {normal, "Statement: INSERT INTO NOPE VALUES (1);\n"},
+             {brightRed, "Error in script at line 1, SQL code 0: "},
+             {normal, ">> INSERT INTO NOPE VALUES (1);\n"},
+             {green, "Done statement 0, line 1\n"},
+             {normal, ">> A=1\n"},
+             {green, "Done statement 1, line 2\n"},
+             {green, "Script execution completed (total statements: 2"},
+             {brightGreen, "Done.\n"}}) {
+        EXPECT_NE(result.output.find("] " + colour + message), std::string::npos) << message;
     }
-    // The "Statement: " and trace lines stay in the normal colour.
-    EXPECT_EQ(result.output.find(std::string(ColourSequence(kColourError)) + "Statement: "), std::string::npos);
-    EXPECT_EQ(result.output.find(std::string(ColourSequence(kColourGreen)) + ">> "), std::string::npos);
+    // Each coloured line switches back to the normal colour after its end.
+    EXPECT_TRUE(result.output.ends_with("Done.\n\x1b[0m")) << result.output;
 }
 
 }  // namespace
