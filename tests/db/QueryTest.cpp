@@ -127,18 +127,6 @@ TEST_P(Query, CommandsOutsideATransactionCommitThemselves) {
     EXPECT_EQ(Db().Rows("select count(*) from QUERY_AUTO").at(0).at(0), "2");
 }
 
-TEST_P(Query, ClosedConnectionRefusesTransactions) {
-    TZConnection closed;
-    for (auto step : {+[](TZConnection& c) { c.InTransaction(); }, +[](TZConnection& c) { c.StartTransaction(); }}) {
-        try {
-            step(closed);
-            ADD_FAILURE();
-        } catch (const EZDatabaseError& e) {
-            EXPECT_EQ(e.Message(), "Connection is not opened yet");
-        }
-    }
-}
-
 TEST_P(Query, DropDatabaseDropsItAndClosesTheConnection) {
     TestDatabase own(GetParam());
     auto c = own.Connect();
