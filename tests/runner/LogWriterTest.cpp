@@ -60,6 +60,18 @@ TEST(ConnectString, LocalDatabaseFile) {
         {"localhost:base.fdb", ""},  // the server's own directory or alias
         {"srv:/data/base.fdb", ""},
         {"127.0.0.2:/data/base.fdb", ""},
+        // The client library's URL forms (lower-case protocol only) and the IPv6 loopback.
+        {"inet://localhost//data/base.fdb", "/data/base.fdb"},
+        {"inet://127.0.0.1:3051//data/base.fdb", "/data/base.fdb"},
+        {"inet4://LocalHost:gds_db//data/base.fdb", "/data/base.fdb"},
+        {"inet6://[::1]:3050//data/base.fdb", "/data/base.fdb"},
+        {"inet://localhost/base.fdb", ""},
+        {"inet://srv//data/base.fdb", ""},
+        {"inet://localhost", ""},
+        {"INET://localhost//data/base.fdb", ""},  // a host named INET
+        {"[::1]:/data/base.fdb", "/data/base.fdb"},
+        {"[::1]/3051:/data/base.fdb", "/data/base.fdb"},
+        {"[::2]:/data/base.fdb", ""},
         {":x", ":x"},  // no host before the ':'
         {"x:", "x:"},
         {"", ""},

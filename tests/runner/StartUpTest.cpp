@@ -216,6 +216,9 @@ TEST_F(StartUp, LogFileThatIsTheScriptOrTheDatabaseIsRefused) {
         {"a database after localhost:", {"exists.sql", "-Dlocalhost:" + absolute, "-Vv.fdb"}, {refused}},
         {"a database after 127.0.0.1 and a port", {"exists.sql", "-D127.0.0.1/" + std::to_string(FreePort()) + ":" + absolute, "-Vv.fdb"},
          {refused}},
+        {"a database after inet://localhost", {"exists.sql", "-Dinet://localhost/" + absolute, "-Vv.fdb"}, {refused}},
+        {"a database after inet4:// with a port", {"exists.sql", "-Dinet4://127.0.0.1:3050/" + absolute, "-Vv.fdb"},
+         {refused}},
         // The earlier errors keep their order.
         {"an option error before the log option", {"-X", "-Vexists.sql", "exists.sql"}, {"Unknown parameter: -X"}},
         {"a second log option", {"-Va.log", "-Vexists.sql", "exists.sql"}, {},
