@@ -193,6 +193,7 @@ TEST_F(StartUp, LogFileThatIsTheScriptOrTheDatabaseIsRefused) {
     dir.WriteFile("v.fdb", database);
     std::filesystem::create_hard_link(dir.Path() / "exists.sql", dir.Path() / "hardlink.sql");
     const std::string absolute = (dir.Path() / "v.fdb").string();
+    const std::string port = std::to_string(FreePort());  // nothing listens: the database is never reached
     const std::string refused = "Log file must not be the script or the database file";
     struct Case {
         const char* name;
@@ -214,11 +215,11 @@ TEST_F(StartUp, LogFileThatIsTheScriptOrTheDatabaseIsRefused) {
         {"the last -D counts", {"exists.sql", "-Dother.fdb", "-Vv.fdb", "-Dv.fdb"}, {refused}},
         {"a database on the local server by its path", {"exists.sql", "-D" + absolute, "-Vv.fdb"}, {refused}},
         {"a database after localhost:", {"exists.sql", "-Dlocalhost:" + absolute, "-Vv.fdb"}, {refused}},
-        {"a database after 127.0.0.1 and a port", {"exists.sql", "-D127.0.0.1/" + std::to_string(FreePort()) + ":" + absolute, "-Vv.fdb"},
+        {"a database after 127.0.0.1 and a port", {"exists.sql", "-D127.0.0.1/" + port + ":" + absolute, "-Vv.fdb"},
          {refused}},
         {"a database after inet://localhost", {"exists.sql", "-Dinet://localhost/" + absolute, "-Vv.fdb"}, {refused}},
-        {"a database after inet4:// with a port", {"exists.sql", "-Dinet4://127.0.0.1:3050/" + absolute, "-Vv.fdb"},
-         {refused}},
+        {"a database after inet4:// with a port",
+         {"exists.sql", "-Dinet4://127.0.0.1:" + port + "/" + absolute, "-Vv.fdb"}, {refused}},
         // The earlier errors keep their order.
         {"an option error before the log option", {"-X", "-Vexists.sql", "exists.sql"}, {"Unknown parameter: -X"}},
         {"a second log option", {"-Va.log", "-Vexists.sql", "exists.sql"}, {},
