@@ -183,6 +183,11 @@ const std::vector<RunCase> kRunCases = {
     {"a directive query with a parameter marker stops the run",
      "INSERT INTO T VALUES (1, 'a');\n{$IFEXISTS select 1 from T where ID = :X}\nINSERT INTO T VALUES (2, 'b');\n{$ENDIF}\n",
      OnError::GoOnRollBack, {"done 0@1", "error -1@2"}, "select count(*) from T", "0\n"},
+    {"isql's SET AUTODDL, as extracts write it, changes nothing: COMMIT WORK still decides",
+     "set autoddl off;\nINSERT INTO T VALUES (1, 'a');\nCOMMIT WORK;\nSET\tAUTODDL ON;\nSET AUTODDL;\n"
+     "INSERT INTO T VALUES (2, 'b');\nSET AUTODDL MAYBE;\n",
+     OnError::GoOnRollBack, {"done 0@1", "done 1@2", "done 2@3", "done 3@4", "done 4@5", "done 5@6", "error 6@7", "done 6@7"},
+     "select ID from T", "1\n"},
 };
 
 class RunScriptTest : public ::testing::TestWithParam<DbKind> {};

@@ -72,10 +72,9 @@ std::string extract(const TestDatabase& db) {
     return std::regex_replace(run.output, std::regex("CREATE DATABASE '[^']*'"), "CREATE DATABASE '<database>'");
 }
 
-// The extract less isql's own commands, which the server does not know:
-// SET SQL DIALECT, CREATE DATABASE (the extract has it commented out) and
-// SET AUTODDL (the extract switches it off around routines and commits
-// with COMMIT WORK, which veskrun carries out itself).
+// The extract less its SET SQL DIALECT and CREATE DATABASE lines (the extract
+// has the latter commented out): the database is given with -D. The rest,
+// SET TERM and SET AUTODDL included, runs as isql wrote it.
 std::string withoutIsqlCommands(const std::string& extractText) {
     std::string kept;
     std::string_view rest = extractText;
@@ -83,8 +82,7 @@ std::string withoutIsqlCommands(const std::string& extractText) {
         const std::size_t end = rest.find('\n');
         const std::string_view line = rest.substr(0, end == std::string_view::npos ? rest.size() : end + 1);
         rest.remove_prefix(line.size());
-        if (line.starts_with("SET SQL DIALECT ") || line.starts_with("SET AUTODDL ") ||
-            line.starts_with("CREATE DATABASE "))
+        if (line.starts_with("SET SQL DIALECT ") || line.starts_with("CREATE DATABASE "))
             continue;
         kept += line;
     }
