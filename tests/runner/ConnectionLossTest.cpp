@@ -19,7 +19,7 @@
 #include "support/Credentials.h"
 #include "support/PrivateServer.h"
 #include "support/ProgramRun.h"
-#include "support/ScratchDatabase.h"
+#include "support/TestDatabase.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ const std::string kVeskrunAttachment =
     "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$REMOTE_PROCESS CONTAINING 'veskrun'";
 
 // Waits until veskrun's attachment is busy in the block.
-bool blockRunning(const ScratchDatabase& db) {
+bool blockRunning(const TestDatabase& db) {
     for (int i = 0; i < 150; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const std::string busy = db.Values(
@@ -91,7 +91,7 @@ void expectLines(const Lines& actual, const Lines& expected, const std::string& 
 
 // veskrun on a database of a private server, in the background.
 struct BackgroundRun {
-    BackgroundRun(const ScratchDatabase& db, const std::filesystem::path& script, const std::filesystem::path& log,
+    BackgroundRun(const TestDatabase& db, const std::filesystem::path& script, const std::filesystem::path& log,
                   const Lines& options) {
         Lines args = {script.string(), "-D" + db.ConnectString(), "-U" + TestUser(), "-E", "-V" + log.string()};
         args.insert(args.end(), options.begin(), options.end());
@@ -121,7 +121,7 @@ int rowCount(const std::string& value) {
 void runCase(const CutCase& c) {
     SCOPED_TRACE(c.name);
     PrivateServer server;
-    ScratchDatabase db(server);
+    TestDatabase db(server, MadeBy::Isql);
     db.Isql("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n");
     const auto script = db.Dir().WriteFile("long.sql", kScript);
     const auto log = db.Dir().Path() / "run.log";
@@ -167,7 +167,7 @@ TEST(RunCutShort, InterruptBetweenStatements) {
     for (const char* noStop : {"", "-N"}) {
         SCOPED_TRACE(*noStop ? "-N" : "without -N");
         PrivateServer server;
-        ScratchDatabase db(server);
+        TestDatabase db(server, MadeBy::Isql);
         db.Isql("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n");
         std::string text;
         for (int i = 1; i <= kRows; ++i) {

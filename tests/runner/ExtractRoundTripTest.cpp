@@ -12,7 +12,7 @@
 
 #include "support/Credentials.h"
 #include "support/ProgramRun.h"
-#include "support/ScratchDatabase.h"
+#include "support/TestDatabase.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ std::string scriptPath(const SchemaCase& schema) {
 }
 
 // The database's metadata as isql -x writes it, its own file name left out.
-std::string extract(const ScratchDatabase& db) {
+std::string extract(const TestDatabase& db) {
     ProgramResult run = runIsql({"-x", "-ch", "UTF8", db.ConnectString()});
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
     EXPECT_EQ(run.errorOutput, "");
@@ -90,36 +90,36 @@ std::string withoutIsqlCommands(const std::string& extractText) {
 }
 
 // Runs a script through isql, stopping at its first error.
-void isqlBuild(const ScratchDatabase& db, const std::string& script) {
+void isqlBuild(const TestDatabase& db, const std::string& script) {
     ProgramResult run = runIsql({"-q", "-bail", "-ch", "UTF8", "-i", script, db.ConnectString()});
     ASSERT_EQ(run.exitStatus, 0) << script << "\n" << run.output << run.errorOutput;
 }
 
 // Runs a script through veskrun: embedded with a relative database name, on
 // the server with the absolute path (which veskrun sends to 127.0.0.1).
-void veskrunBuild(const ScratchDatabase& db, const std::string& script) {
+void veskrunBuild(const TestDatabase& db, const std::string& script) {
     ProgramRunOptions options = withLogin();
     options.workDir = db.Dir().Path();
     const std::string dbArg =
-        db.Side() == FirebirdSide::Server ? db.Path() : std::filesystem::path(db.Path()).filename().string();
+        db.Kind() == DbKind::Server ? db.Path() : std::filesystem::path(db.Path()).filename().string();
     ProgramResult run = RunVeskrun({script, "-D" + dbArg, "-U" + TestUser(), "-E"}, options);
     ASSERT_EQ(run.exitStatus, 0) << script << "\n" << run.output << run.errorOutput;
 }
 
 // Parameters: a schema (its index in kSchemas) and the side veskrun works on.
-using SchemaSide = std::tuple<std::size_t, FirebirdSide>;
+using SchemaSide = std::tuple<std::size_t, DbKind>;
 
 class SchemaTest : public ::testing::TestWithParam<SchemaSide> {
 protected:
     const SchemaCase& schema() const { return kSchemas[std::get<0>(GetParam())]; }
-    FirebirdSide side() const { return std::get<1>(GetParam()); }
+    DbKind side() const { return std::get<1>(GetParam()); }
 };
 
 class ExtractRoundTrip : public SchemaTest {};
 class ScriptAsWritten : public SchemaTest {};
 
 TEST_P(ExtractRoundTrip, ExtractRunByVeskrunExtractsTheSame) {
-    ScratchDatabase source(side(), "source.fdb");
+    TestDatabase source(side(), MadeBy::Isql, "source.fdb");
     if (schema().isqlRuns) {
         ASSERT_NO_FATAL_FAILURE(isqlBuild(source, scriptPath(schema())));
     } else {
@@ -130,20 +130,20 @@ TEST_P(ExtractRoundTrip, ExtractRunByVeskrunExtractsTheSame) {
         EXPECT_NE(first.find(landmark), std::string::npos) << "the extract lacks " << landmark << ":\n" << first;
 
     // isql itself rebuilds the same schema from the extract: the comparison is fair.
-    ScratchDatabase byIsql(side(), "isql.fdb");
+    TestDatabase byIsql(side(), MadeBy::Isql, "isql.fdb");
     ASSERT_NO_FATAL_FAILURE(isqlBuild(byIsql, byIsql.Dir().WriteFile("extract.sql", first).string()));
     EXPECT_EQ(extract(byIsql), first);
 
-    ScratchDatabase byVeskrun(side(), "veskrun.fdb");
+    TestDatabase byVeskrun(side(), MadeBy::Isql, "veskrun.fdb");
     const auto script = byVeskrun.Dir().WriteFile("extract.sql", withoutIsqlCommands(first));
     ASSERT_NO_FATAL_FAILURE(veskrunBuild(byVeskrun, script.string()));
     EXPECT_EQ(extract(byVeskrun), first);
 }
 
 TEST_P(ScriptAsWritten, VeskrunBuildsWhatIsqlBuilds) {
-    ScratchDatabase byIsql(side(), "isql.fdb");
+    TestDatabase byIsql(side(), MadeBy::Isql, "isql.fdb");
     ASSERT_NO_FATAL_FAILURE(isqlBuild(byIsql, scriptPath(schema())));
-    ScratchDatabase byVeskrun(side(), "veskrun.fdb");
+    TestDatabase byVeskrun(side(), MadeBy::Isql, "veskrun.fdb");
     ASSERT_NO_FATAL_FAILURE(veskrunBuild(byVeskrun, scriptPath(schema())));
     EXPECT_EQ(extract(byVeskrun), extract(byIsql));
 }
@@ -158,10 +158,10 @@ std::vector<std::size_t> schemaIndexes(bool onlyIsqlRuns) {
 std::string caseName(const ::testing::TestParamInfo<SchemaSide>& info) {
     std::string name = kSchemas[std::get<0>(info.param)].file;
     name = name.substr(0, name.find('.'));
-    return name + (std::get<1>(info.param) == FirebirdSide::Server ? "_Server" : "_Embedded");
+    return name + (std::get<1>(info.param) == DbKind::Server ? "_Server" : "_Embedded");
 }
 
-const auto kBothSides = ::testing::Values(FirebirdSide::Embedded, FirebirdSide::Server);
+const auto kBothSides = ::testing::Values(DbKind::Embedded, DbKind::Server);
 
 INSTANTIATE_TEST_SUITE_P(Schemas, ExtractRoundTrip,
                          ::testing::Combine(::testing::ValuesIn(schemaIndexes(false)), kBothSides), caseName);

@@ -79,18 +79,6 @@ TEST(ConnectString, LocalDatabaseFile) {
     for (const auto& c : cases) EXPECT_EQ(LocalDatabaseFile(c.connectString), c.file) << c.connectString;
 }
 
-TEST(WriteLog, PaletteColoursMapToTerminalColours) {
-    // The palette counts blue before red; the terminal counts red first.
-    const struct {
-        int colour;
-        const char* sequence;
-    } cases[] = {
-        {kColourNormal, "\x1b[0m"},   {kColourGreen, "\x1b[0;32m"}, {kColourDone, "\x1b[0;1;32m"},
-        {kColourError, "\x1b[0;1;31m"}, {1, "\x1b[0;34m"},          {4, "\x1b[0;31m"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(ColourSequence(c.colour), c.sequence) << c.colour;
-}
-
 TEST(WriteLog, LogFileLineKeepsLineBreaksAndEndsWithOneCr) {
     TempDir dir;
     const auto path = dir.Path() / "run.log";

@@ -11,7 +11,7 @@
 
 #include "support/Credentials.h"
 #include "support/ProgramRun.h"
-#include "support/ScratchDatabase.h"
+#include "support/TestDatabase.h"
 
 namespace {
 
@@ -163,13 +163,13 @@ void expectLines(const Lines& actual, const Lines& expected) {
     }
 }
 
-void runCase(FirebirdSide side, const TextRunCase& c) {
+void runCase(DbKind side, const TextRunCase& c) {
     SCOPED_TRACE(c.name);
-    ScratchDatabase db(side);
+    TestDatabase db(side, MadeBy::Isql);
     db.Isql(kSetup);
     const auto script = db.Dir().WriteFile("run.sql", c.script);
     const auto log = db.Dir().Path() / "run.log";
-    const std::string dbArg = side == FirebirdSide::Server ? db.Path() : "test.fdb";
+    const std::string dbArg = side == DbKind::Server ? db.Path() : "test.fdb";
     Lines args = {script.string(), "-D" + dbArg, "-U" + TestUser(), "-E", "-V" + log.string()};
     args.insert(args.end(), c.options.begin(), c.options.end());
     ProgramRunOptions options;
@@ -181,13 +181,13 @@ void runCase(FirebirdSide side, const TextRunCase& c) {
     EXPECT_EQ(db.Values(c.check), c.values);
 }
 
-class ScriptTextRun : public ::testing::TestWithParam<FirebirdSide> {};
+class ScriptTextRun : public ::testing::TestWithParam<DbKind> {};
 
 TEST_P(ScriptTextRun, LinesExitStatusAndDatabase) {
     for (const TextRunCase& c : kCases) runCase(GetParam(), c);
 }
 
-INSTANTIATE_TEST_SUITE_P(Firebird, ScriptTextRun, ::testing::Values(FirebirdSide::Embedded, FirebirdSide::Server),
-                         [](const auto& info) { return info.param == FirebirdSide::Embedded ? "Embedded" : "Server"; });
+INSTANTIATE_TEST_SUITE_P(Firebird, ScriptTextRun, ::testing::Values(DbKind::Embedded, DbKind::Server),
+                         [](const auto& info) { return std::string(DbKindName(info.param)); });
 
 }  // namespace
