@@ -18,6 +18,7 @@
 
 #include "support/Credentials.h"
 #include "support/PrivateServer.h"
+#include "support/ExpectedLines.h"
 #include "support/ProgramRun.h"
 #include "support/TestDatabase.h"
 
@@ -76,17 +77,12 @@ bool blockRunning(const TestDatabase& db) {
     return false;
 }
 
-void expectLines(const Lines& actual, const Lines& expected, const std::string& script) {
-    ASSERT_EQ(actual.size(), expected.size()) << ::testing::PrintToString(actual);
-    for (size_t i = 0; i < expected.size(); ++i) {
-        std::string want = expected[i];
-        if (want == "Script: {SCRIPT}") want = "Script: " + script;
-        if (want.ends_with("*")) {
-            EXPECT_TRUE(actual[i].starts_with(want.substr(0, want.size() - 1))) << "line " << i << ": " << actual[i];
-        } else {
-            EXPECT_EQ(actual[i], want) << "line " << i;
-        }
+// The expected lines with the script's name in place of {SCRIPT}.
+Lines withScript(Lines expected, const std::string& script) {
+    for (std::string& line : expected) {
+        if (line == "Script: {SCRIPT}") line = "Script: " + script;
     }
+    return expected;
 }
 
 // veskrun on a database of a private server, in the background.
@@ -149,7 +145,7 @@ void runCase(const CutCase& c) {
     ASSERT_TRUE(running);
 
     EXPECT_EQ(result.exitStatus, 1);
-    expectLines(LogFileMessages(ReadFileBytes(log)), c.expected, script.string());
+    ExpectLines(LogFileMessages(ReadFileBytes(log)), withScript(c.expected, script.string()));
     // What reached the disk, read by the embedded engine once the server is gone.
     server.Kill();
     EXPECT_EQ(db.FileValues("SELECT ID FROM T ORDER BY ID"), "1\n");

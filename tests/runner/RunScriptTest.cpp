@@ -17,6 +17,7 @@
 #include "support/Credentials.h"
 #include "support/Ports.h"
 #include "support/PrivateServer.h"
+#include "support/ExpectedLines.h"
 #include "support/ProgramRun.h"
 #include "support/TestDatabase.h"
 
@@ -56,18 +57,6 @@ Lines fromScriptLine(const Lines& messages) {
         if (seen) out.push_back(std::regex_replace(m, duration, "execution time X)"));
     }
     return out;
-}
-
-void expectLines(const Lines& actual, const Lines& expected) {
-    ASSERT_EQ(actual.size(), expected.size()) << ::testing::PrintToString(actual);
-    for (size_t i = 0; i < expected.size(); ++i) {
-        if (expected[i].ends_with("*")) {
-            EXPECT_TRUE(actual[i].starts_with(expected[i].substr(0, expected[i].size() - 1)))
-                << "line " << i << ": " << actual[i];
-        } else {
-            EXPECT_EQ(actual[i], expected[i]) << "line " << i;
-        }
-    }
 }
 
 const Lines kReport = {"Script: {SCRIPT}", "Database: {DB}", "Connect using: autodetect", "SQL dialect: 3",
@@ -220,7 +209,7 @@ void runCase(DbKind side, const ScriptCase& c) {
     EXPECT_EQ(result.output, "");
     Lines expected;
     for (const std::string& line : c.expected) expected.push_back(fill(line, script.string(), reported));
-    expectLines(fromScriptLine(LogFileMessages(ReadFileBytes(log))), expected);
+    ExpectLines(fromScriptLine(LogFileMessages(ReadFileBytes(log))), expected);
     if (c.check[0] != '\0') {
         EXPECT_EQ(db.Values(c.check), c.values);
     } else {
@@ -287,7 +276,7 @@ TEST(RunFaults, ConnectionAndScriptFailures) {
         Lines messages = fromScriptLine(LogFileMessages(logBytes));
         // The database layer's messages may run over several lines; the first is enough here.
         if (!messages.empty() && messages.size() > f.expected.size()) messages.resize(f.expected.size());
-        expectLines(messages, f.expected);
+        ExpectLines(messages, f.expected);
         EXPECT_EQ(logBytes.find("Database connected succesfully"), std::string::npos);
         EXPECT_EQ(logBytes.find(wrongPassword), std::string::npos);  // the password is never written
     }

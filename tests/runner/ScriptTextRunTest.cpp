@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/Credentials.h"
+#include "support/ExpectedLines.h"
 #include "support/ProgramRun.h"
 #include "support/TestDatabase.h"
 
@@ -151,18 +152,6 @@ Lines afterScriptLine(const Lines& messages) {
     return out;
 }
 
-void expectLines(const Lines& actual, const Lines& expected) {
-    ASSERT_EQ(actual.size(), expected.size()) << ::testing::PrintToString(actual);
-    for (size_t i = 0; i < expected.size(); ++i) {
-        if (expected[i].ends_with("*")) {
-            EXPECT_TRUE(actual[i].starts_with(expected[i].substr(0, expected[i].size() - 1)))
-                << "line " << i << ": " << actual[i];
-        } else {
-            EXPECT_EQ(actual[i], expected[i]) << "line " << i;
-        }
-    }
-}
-
 void runCase(DbKind side, const TextRunCase& c) {
     SCOPED_TRACE(c.name);
     TestDatabase db(side, MadeBy::Isql);
@@ -177,7 +166,7 @@ void runCase(DbKind side, const TextRunCase& c) {
     const ProgramResult result = RunVeskrun(args, options);
 
     EXPECT_EQ(result.exitStatus, c.exitStatus);
-    expectLines(afterScriptLine(LogFileMessages(ReadFileBytes(log))), c.expected);
+    ExpectLines(afterScriptLine(LogFileMessages(ReadFileBytes(log))), c.expected);
     EXPECT_EQ(db.Values(c.check), c.values);
 }
 
