@@ -22,13 +22,18 @@ struct TBlockKeywordRule {
 };
 
 // A keyword counts when its letters stand right before the byte just read and
-// both neighbours are in its row. END also counts before the terminator.
+// both neighbours are in its row. END also counts before the terminator. A
+// "-" or "/" after a keyword starts a comment or an operator, a "/" before one
+// ends a comment: such text is compact SQL, which isql takes (and isql -x
+// gives back as written), so those bytes count like blanks. An operator
+// before CASE or after END, or a string's closing quote before END, stands in
+// an expression.
 inline constexpr TBlockKeywordRule kBlockKeywords[] = {
-    // keyword               letters  byte after                 byte before
-    {TBlockKeyword::Begin, "BEGIN", Bytes(" \t\r\n"), Bytes(" \t\r\n;()")},
-    {TBlockKeyword::Case, "CASE", Bytes(" \t\r\n,()|"), Bytes(" \t\r\n,;()|")},
-    {TBlockKeyword::End, "END", Bytes(" \t\r\n,;()|"), Bytes(" \t\r\n;()|")},
-    {TBlockKeyword::As, "AS", Bytes(" \t\r\n"), Bytes(" \t\r\n;")},
+    // keyword               letters  byte after                           byte before
+    {TBlockKeyword::Begin, "BEGIN", Bytes(" \t\r\n-/"), Bytes(" \t\r\n;()/")},
+    {TBlockKeyword::Case, "CASE", Bytes(" \t\r\n,()|-/"), Bytes(" \t\r\n,;()|/=+-*<>")},
+    {TBlockKeyword::End, "END", Bytes(" \t\r\n,;()|-/=+*<>!~^"), Bytes(" \t\r\n;()|/'")},
+    {TBlockKeyword::As, "AS", Bytes(" \t\r\n-/"), Bytes(" \t\r\n;/")},
 };
 
 // Every byte that may follow a keyword (the terminator aside).

@@ -42,6 +42,9 @@ public:
         return true;
     }
 
+    // What is left after the words taken, and the blanks and comments after them.
+    std::string_view Rest() const { return rest_; }
+
 private:
     std::string_view rest_;
 };
@@ -118,9 +121,25 @@ bool StartsRoutineDefinition(std::string_view text) {
 
 bool StartsWithWord(std::string_view text, std::string_view word) { return TWordReader(text).Take(word, false); }
 
-bool StartsCollationDefinition(std::string_view text) {
-    TWordReader words(text.substr(LeadingCommentsLength(text)));
-    return words.Take("CREATE", true) && words.Take("COLLATION", false);
+bool StartsWithWords(std::string_view text, std::initializer_list<std::string_view> words) {
+    TWordReader reader(text.substr(LeadingCommentsLength(text)));
+    size_t left = words.size();
+    for (std::string_view word : words) {
+        if (!reader.Take(word, --left > 0)) return false;
+    }
+    return true;
+}
+
+bool StartsCollationDefinition(std::string_view text) { return StartsWithWords(text, {"CREATE", "COLLATION"}); }
+
+bool IsSetAutoDdl(std::string_view text) {
+    TWordReader reader(text.substr(LeadingCommentsLength(text)));
+    if (!reader.Take("SET", true) || !reader.Take("AUTODDL", false)) return false;
+    if (!reader.Take("ON", false)) reader.Take("OFF", false);
+    // A statement ended by ";" keeps its terminator.
+    std::string_view rest = reader.Rest();
+    if (rest.starts_with(';')) rest.remove_prefix(1);
+    return LeadingCommentsLength(rest) == rest.size();
 }
 
 bool TextAtOffsetIs(TTextStream& script, const TStreamPoint& point, std::string_view keyword) {

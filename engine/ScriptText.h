@@ -3,6 +3,7 @@
 // recognising routine definitions, and reading directive texts back from the script.
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,11 @@ bool StartsRoutineDefinition(std::string_view text);
 
 // Whether the text's first word is word, in any letter case.
 bool StartsWithWord(std::string_view text, std::string_view word);
+// Whether the text, after leading whitespace and comments, begins with these
+// words, in any letter case, separated by blanks, line breaks or comments.
+bool StartsWithWords(std::string_view text, std::initializer_list<std::string_view> words);
+// Whether the text is isql's SET AUTODDL, with ON, OFF or nothing after it.
+bool IsSetAutoDdl(std::string_view text);
 
 // Whether the text, after leading whitespace and comments, begins with CREATE
 // COLLATION, in any letter case.

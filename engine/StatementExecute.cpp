@@ -1,7 +1,6 @@
 // Carrying out one parsed statement: the engine's own statements (COMMIT WORK,
 // DROP DATABASE, UPDATE_BLOB), commands, and queries whose rows go out as text.
 
-#include <cctype>
 #include <string>
 #include <string_view>
 
@@ -53,38 +52,11 @@ bool isCommandText(std::string_view sql) {
     return false;
 }
 
-// Blanks and comments between two words of a statement.
-std::string_view skipSeparators(std::string_view text) {
-    for (;;) {
-        if (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) {
-            text.remove_prefix(1);
-        } else if (text.starts_with("--")) {
-            const size_t end = text.find_first_of("\r\n");
-            text.remove_prefix(end == std::string_view::npos ? text.size() : end);
-        } else if (text.starts_with("/*")) {
-            const size_t end = text.find("*/", 2);
-            text.remove_prefix(end == std::string_view::npos ? text.size() : end + 2);
-        } else {
-            return text;
-        }
-    }
-}
-
-bool startsWithWord(std::string_view text, std::string_view word) {
-    if (!StartsText(text, word)) return false;
-    if (text.size() == word.size()) return true;
-    const unsigned char next = static_cast<unsigned char>(text[word.size()]);
-    return !(std::isalnum(next) || next == '_' || next == '$' || next >= 0x80);
-}
-
 // CREATE DATABASE, or its synonym CREATE SCHEMA: the server's execute answers
 // it with success and creates nothing, so the script's later statements would
 // land in the connected database.
 bool createsDatabase(std::string_view sql) {
-    if (!StartsText(sql, "CREATE")) return false;
-    const std::string_view rest = skipSeparators(sql.substr(6));
-    if (rest.size() == sql.size() - 6) return false;  // CREATE is not a word of its own
-    return startsWithWord(rest, "DATABASE") || startsWithWord(rest, "SCHEMA");
+    return StartsWithWords(sql, {"CREATE", "DATABASE"}) || StartsWithWords(sql, {"CREATE", "SCHEMA"});
 }
 
 // DDL and EXECUTE BLOCK/PROCEDURE bodies use ":name" for their own variables,
@@ -151,6 +123,9 @@ void TIBScriptStatement::Execute(TZQuery& query, TIBScriptEngine& engine) {
         return;
     }
 
+    // isql's switch for committing each definition on its own, as its extracts
+    // write it; here COMMIT WORK alone ends a transaction, whatever it says.
+    if (IsSetAutoDdl(FSQL)) return;
     if (createsDatabase(FSQL))
         throw Exception("CREATE DATABASE cannot run inside a script: the database is given with -D");
 

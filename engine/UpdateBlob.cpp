@@ -67,10 +67,11 @@ void bindValue(TZParam& param, const std::string& fieldName, const SqlName& colu
 bool lookUpRow(TZQuery& query, const UpdateBlobParts& parts, FieldTypeMap& fieldTypes) {
     setQueryText(query, "select * from " + parts.Table.Sql + " where " + parts.Key.Sql + " = :ID");
     const std::string& key = parts.FieldValues[0];
-    if (UpperCase(parts.IdField).find("ID") != std::string::npos)
-        query.Params(0).SetAsLargeInt(StrToInt64(key));
-    else
-        query.Params(0).SetAsString(key);
+    // A key whose name holds ID must read as an integer, but it is looked up
+    // as written: in a text column 007 must find 007, not 7 (a miss would
+    // insert a second row). The server converts the text for a number column.
+    if (UpperCase(parts.IdField).find("ID") != std::string::npos) StrToInt64(key);
+    query.Params(0).SetAsString(key);
     query.Open();
     bool exists = !query.Eof();
     for (int i = 0; i < query.FieldCount(); ++i) {

@@ -11,7 +11,8 @@ bool IsSameExistingFile(const std::string& first, const std::string& second);
 
 // The file on this machine that a connect string opens: the whole string when
 // it has no host part (the embedded engine), or the absolute path behind
-// "localhost:" or "127.0.0.1:" (with or without "/port"); empty otherwise.
+// "localhost:", "127.0.0.1:" or "[::1]:" (with or without "/port") or behind
+// "inet://" (also "inet4://", "inet6://") and one of those hosts; empty otherwise.
 // A relative path on the local server is the server's own (its directory and
 // aliases), and is not looked for.
 std::string LocalDatabaseFile(std::string_view connectString);

@@ -50,9 +50,13 @@ void SetUpLocale() {
     if (!IsSet("LC_ALL") && !IsSet("LC_CTYPE") && !IsSet("LANG")) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-// A console pipe closed by its reader (veskrun ... | head) must not kill the
-// run halfway through a transaction: lines that cannot be written are dropped.
-void IgnoreBrokenPipe() { std::signal(SIGPIPE, SIG_IGN); }
+// A console pipe closed by its reader (veskrun ... | head), or a log file
+// that reaches the file size limit, must not kill the run halfway through a
+// transaction: the write fails instead, and the writers report and go on.
+void IgnoreOutputSignals() {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 // A file, not a directory; symbolic links are followed.
 bool FileExists(const std::string& name) {
@@ -106,7 +110,7 @@ void ReportError(std::string_view className, std::string_view message) noexcept 
 
 int RunMain(int argc, char** argv) {
     SetUpLocale();
-    IgnoreBrokenPipe();
+    IgnoreOutputSignals();
     try {
         RunnerSettings& settings = Settings();
         try {

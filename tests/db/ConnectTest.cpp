@@ -15,7 +15,7 @@ struct Failure {
 TEST(Connect, FailuresSayWhy) {
     const TestDatabase& server = SharedDatabase(DbKind::Server);
     const std::string missing = "/nonexistent-dir/missing.fdb";
-    const std::string pw = TestDatabase::Password();
+    const std::string pw = TestPassword();
     const Failure failures[] = {
         {"wrong password over TCP", server.ConnectString(), pw + "x", "firebird", "UTF8", "",
          {"user name and password"}},

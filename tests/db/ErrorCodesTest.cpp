@@ -5,9 +5,8 @@
 #include "DbTestSupport.h"
 #include "common/Exceptions.h"
 #include "db/ConnectionLoss.h"
-#include "support/Credentials.h"
 #include "support/PrivateServer.h"
-#include "support/ScratchDatabase.h"
+#include "support/TestDatabase.h"
 
 namespace {
 
@@ -47,17 +46,33 @@ TEST_P(ServerErrorCodes, CarryTheStatusVectorsCodes) {
 
 ON_BOTH_ENGINES(ServerErrorCodes);
 
+// Errors the layer raises itself, here for each call on a connection that was
+// never opened: its message, and none of the status vector's codes.
 TEST(ErrorCodes, LayerErrorsCarryNone) {
-    TZConnection closed;
-    try {
-        closed.InTransaction();
-        ADD_FAILURE() << "no error";
-    } catch (const EZDatabaseError& e) {
-        EXPECT_EQ(e.Message(), "Connection is not opened yet");
-        EXPECT_EQ(e.ErrorCode(), 0);
-        EXPECT_EQ(e.SQLCode(), 0);
-        EXPECT_EQ(e.SQLState(), "");
-        EXPECT_FALSE(IsConnectionLoss(e));
+    const struct {
+        const char* call;
+        void (*make)(TZConnection&);
+    } calls[] = {
+        {"InTransaction", [](TZConnection& c) { c.InTransaction(); }},
+        {"StartTransaction", [](TZConnection& c) { c.StartTransaction(); }},
+        {"Commit", [](TZConnection& c) { c.Commit(); }},
+        {"Rollback", [](TZConnection& c) { c.Rollback(); }},
+        {"ExecuteDirect", [](TZConnection& c) { c.ExecuteDirect("select 1 from rdb$database"); }},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.call);
+        TZConnection closed;
+        try {
+            c.make(closed);
+            ADD_FAILURE() << "no error";
+        } catch (const EZDatabaseError& e) {
+            EXPECT_EQ(e.Message(), "Connection is not opened yet");
+            EXPECT_EQ(e.ErrorCode(), 0);
+            EXPECT_EQ(e.SQLCode(), 0);
+            EXPECT_EQ(e.SQLState(), "");
+            EXPECT_FALSE(IsConnectionLoss(e));
+        }
+        EXPECT_FALSE(closed.Connected());
     }
 }
 
@@ -67,20 +82,15 @@ TEST(ErrorCodes, LostConnectionsAreToldByTheirCodes) {
     for (Loss loss : {Loss::AttachmentDeleted, Loss::ServerKilled}) {
         SCOPED_TRACE(loss == Loss::AttachmentDeleted ? "attachment deleted" : "server killed");
         PrivateServer server;
-        ScratchDatabase db(server);
-        TZConnection victim;
-        victim.SetProtocol("firebird");
-        victim.SetUser(TestUser());
-        victim.SetPassword(TestPassword());
-        victim.SetDatabase(db.ConnectString());
-        victim.Connect();
-        victim.StartTransaction();
+        TestDatabase db(server);
+        auto victim = db.Connect();
+        victim->StartTransaction();
         if (loss == Loss::AttachmentDeleted)
             db.Isql("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION;\nCOMMIT;");
         else
             server.Kill();
         try {
-            victim.ExecuteDirect("UPDATE RDB$DATABASE SET RDB$DESCRIPTION = NULL");
+            victim->ExecuteDirect("UPDATE RDB$DATABASE SET RDB$DESCRIPTION = NULL");
             ADD_FAILURE() << "no error";
         } catch (const EZDatabaseError& e) {
             EXPECT_TRUE(IsConnectionLoss(e)) << e.Message() << "\ncode " << e.ErrorCode();

@@ -76,31 +76,6 @@ TEST_P(Params, OneParameterPerNameInOrderOfFirstAppearance) {
     EXPECT_EQ(Row(), (std::vector<std::string>{"6", "5", "NULL", "5", "NULL", "NULL", "NULL"}));
 }
 
-TEST_P(Params, LookupsOutsideTheListFail) {
-    query.SetSQL("select * from " + table + " where i = :id");
-    ASSERT_EQ(query.ParamCount(), 1);
-    for (int index : {1, -1}) {
-        try {
-            query.Params(index);
-            ADD_FAILURE() << index;
-        } catch (const EListError& e) {
-            EXPECT_EQ(e.Message(), "List index (" + std::to_string(index) + ") out of bounds");
-        }
-        try {
-            query.ParamName(index);
-            ADD_FAILURE() << index;
-        } catch (const EListError& e) {
-            EXPECT_EQ(e.Message(), "List index (" + std::to_string(index) + ") out of bounds");
-        }
-    }
-    try {
-        query.ParamByName("NAME");
-        ADD_FAILURE();
-    } catch (const EZDatabaseError& e) {
-        EXPECT_NE(e.Message().find("NAME"), std::string::npos) << e.Message();
-    }
-}
-
 TEST_P(Params, WithParamCheckOffMarkersReachTheServer) {
     query.SetParamCheck(false);
     query.SetSQL("execute block returns (r integer) as declare x integer = 3; begin r = :x; suspend; end");
@@ -125,5 +100,32 @@ TEST_P(Params, PreparedStatementRunsAgainAfterCommit) {
 }
 
 ON_BOTH_ENGINES(Params);
+
+// The list comes from the query's text alone: no database is asked.
+TEST(ParamList, LookupsOutsideTheListFail) {
+    TZQuery query;
+    query.SetSQL("select * from T where i = :id");
+    ASSERT_EQ(query.ParamCount(), 1);
+    for (int index : {1, -1}) {
+        try {
+            query.Params(index);
+            ADD_FAILURE() << index;
+        } catch (const EListError& e) {
+            EXPECT_EQ(e.Message(), "List index (" + std::to_string(index) + ") out of bounds");
+        }
+        try {
+            query.ParamName(index);
+            ADD_FAILURE() << index;
+        } catch (const EListError& e) {
+            EXPECT_EQ(e.Message(), "List index (" + std::to_string(index) + ") out of bounds");
+        }
+    }
+    try {
+        query.ParamByName("NAME");
+        ADD_FAILURE();
+    } catch (const EZDatabaseError& e) {
+        EXPECT_NE(e.Message().find("NAME"), std::string::npos) << e.Message();
+    }
+}
 
 }  // namespace

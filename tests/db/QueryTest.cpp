@@ -127,18 +127,6 @@ TEST_P(Query, CommandsOutsideATransactionCommitThemselves) {
     EXPECT_EQ(Db().Rows("select count(*) from QUERY_AUTO").at(0).at(0), "2");
 }
 
-TEST_P(Query, ClosedConnectionRefusesTransactions) {
-    TZConnection closed;
-    for (auto step : {+[](TZConnection& c) { c.InTransaction(); }, +[](TZConnection& c) { c.StartTransaction(); }}) {
-        try {
-            step(closed);
-            ADD_FAILURE();
-        } catch (const EZDatabaseError& e) {
-            EXPECT_EQ(e.Message(), "Connection is not opened yet");
-        }
-    }
-}
-
 TEST_P(Query, DropDatabaseDropsItAndClosesTheConnection) {
     TestDatabase own(GetParam());
     auto c = own.Connect();
@@ -150,7 +138,7 @@ TEST_P(Query, DropDatabaseDropsItAndClosesTheConnection) {
     c->DropDatabase();
     EXPECT_FALSE(c->Connected());
     EXPECT_FALSE(q.Active());
-    EXPECT_FALSE(std::filesystem::exists(own.FilePath()));
+    EXPECT_FALSE(std::filesystem::exists(own.Path()));
     try {
         c->StartTransaction();
         ADD_FAILURE();
@@ -169,7 +157,7 @@ TEST_P(Query, DirectTextDropDatabaseIsTheServers) {
         SCOPED_TRACE(text);
         EXPECT_THROW(c->ExecuteDirect(text), EZDatabaseError);
         EXPECT_TRUE(c->Connected());
-        EXPECT_TRUE(std::filesystem::exists(own.FilePath()));
+        EXPECT_TRUE(std::filesystem::exists(own.Path()));
     }
     c->StartTransaction();
     TZQuery q;

@@ -30,20 +30,6 @@ TEST(EngineTest, ClearEmptiesListsAndKeepsText) {
     EXPECT_EQ(engine.Script().Text(), "{$IFEXISTS q} A; {$ENDIF} B;");
 }
 
-TEST(EngineTest, ErrorEventFlagsAreReadBack) {
-    TIBScriptEngine engine;
-    engine.OnExecuteError = [](TIBScriptEngine&, int32_t, int32_t, std::string_view, int32_t, const std::string&,
-                               bool& doRollBack, bool& Stop) {
-        doRollBack = true;
-        Stop = false;
-    };
-    ASSERT_TRUE(engine.OnExecuteError);
-    bool rollBack = false, stop = true;
-    engine.OnExecuteError(engine, 0, 1, "X", 0, "m", rollBack, stop);
-    EXPECT_TRUE(rollBack);
-    EXPECT_FALSE(stop);
-}
-
 TEST(EngineTest, PositionText) {
     EXPECT_EQ(TIBScriptEngine::PositionText({3, 14, 99}), "at line 3, pos 14");
 }

@@ -24,6 +24,7 @@ struct LoadCase {
     std::string text;
 };
 
+// Whatever the holder had read before, the loaded text is read from its start.
 TEST(LoadTest, FileBytesToText) {
     const std::vector<LoadCase> cases = {
         {"empty file", "", ""},
@@ -37,9 +38,16 @@ TEST(LoadTest, FileBytesToText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TIBScriptEngine engine;
+        engine.SetScriptText("SELECT 0;");
+        // The engine publishes its holder read-only; reading moves its position as the parser's reads would.
+        TTextStream& script = const_cast<TTextStream&>(engine.Script());
+        std::string read;
+        script.ReadString(read, 4);
         engine.LoadFromFile(dir.WriteFile("script.sql", c.fileBytes).string());
         EXPECT_EQ(engine.Script().Text(), c.text);
         EXPECT_EQ(engine.Script().FPosition, 0);
+        script.ReadString(read, 100);
+        EXPECT_EQ(read, c.text);
         EXPECT_TRUE(engine.Statements().empty());
     }
 }
@@ -107,17 +115,6 @@ TEST(LoadTest, TextStaysUtf8UnderTheCLocale) {
     script.ReadString(read, 100);
     std::setlocale(LC_ALL, saved.c_str());
     EXPECT_EQ(read, "INSERT INTO T VALUES ('Grüße');");
-}
-
-TEST(LoadTest, LoadingResetsThePosition) {
-    TempDir dir;
-    TIBScriptEngine engine;
-    engine.SetScriptText("SELECT 1;");
-    engine.ParseScript();
-    ASSERT_EQ(engine.Script().FPosition, 9);
-    engine.LoadFromFile(dir.WriteFile("s.sql", "SELECT 2;").string());
-    EXPECT_EQ(engine.Script().FPosition, 0);
-    EXPECT_EQ(engine.Script().Text(), "SELECT 2;");
 }
 
 void ExpectOpenError(const std::string& path, const std::string& reason) {

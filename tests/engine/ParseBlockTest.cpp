@@ -116,6 +116,38 @@ const std::vector<ParseCase> kBlockCases = {
     {"line comment ending in end", "-- the end\r\nSELECT 1;", {{"SELECT 1;", 2}}},
     {"line comment ending in case", "SELECT 1; -- case\nSELECT 2;", {{"SELECT 1;", 1}, {"SELECT 2;", 2}}},
 
+    // Compact SQL, as isql takes it and isql -x gives it back: operators and
+    // comments written right against the block keywords.
+    {"CASE after an operator",
+     "SELECT 1+CASE WHEN B THEN 1 END, 1-CASE WHEN B THEN 1 END, 2*CASE WHEN B THEN 1 END, 2/CASE WHEN B THEN 1 END\n"
+     "FROM T WHERE A=CASE WHEN B THEN 1 END OR A<CASE WHEN B THEN 1 END OR A>CASE WHEN B THEN 1 END;\nSELECT 2 FROM T;",
+     {{"SELECT 1+CASE WHEN B THEN 1 END, 1-CASE WHEN B THEN 1 END, 2*CASE WHEN B THEN 1 END, 2/CASE WHEN B THEN 1 END\n"
+       "FROM T WHERE A=CASE WHEN B THEN 1 END OR A<CASE WHEN B THEN 1 END OR A>CASE WHEN B THEN 1 END", 2},
+      {"SELECT 2 FROM T;", 3}}},
+    {"END before an operator",
+     "ALTER TABLE T ADD CHECK (CASE WHEN A THEN 1 END=1 AND CASE WHEN A THEN 1 END<2 AND CASE WHEN A THEN 1 END>0\n"
+     "AND CASE WHEN A THEN 1 END!=3 AND CASE WHEN A THEN 1 END^=3 AND CASE WHEN A THEN 1 END~=3\n"
+     "AND CASE WHEN A THEN 1 END+1-CASE WHEN A THEN 1 END-1*CASE WHEN A THEN 1 END*2/CASE WHEN A THEN 1 END/2 > 0);\n"
+     "SELECT 2 FROM T;",
+     {{"ALTER TABLE T ADD CHECK (CASE WHEN A THEN 1 END=1 AND CASE WHEN A THEN 1 END<2 AND CASE WHEN A THEN 1 END>0\n"
+       "AND CASE WHEN A THEN 1 END!=3 AND CASE WHEN A THEN 1 END^=3 AND CASE WHEN A THEN 1 END~=3\n"
+       "AND CASE WHEN A THEN 1 END+1-CASE WHEN A THEN 1 END-1*CASE WHEN A THEN 1 END*2/CASE WHEN A THEN 1 END/2 > 0);",
+       3},
+      {"SELECT 2 FROM T;", 4}}},
+    {"END after a string", "SELECT CASE WHEN A THEN 'a' ELSE 'b'END FROM T;\nSELECT 2 FROM T;",
+     {{"SELECT CASE WHEN A THEN 'a' ELSE 'b'END FROM T;", 1}, {"SELECT 2 FROM T;", 2}}},
+    {"CASE after = in a body", "EXECUTE BLOCK AS DECLARE X INT; BEGIN X=CASE WHEN 1 = 1 THEN 1 END; END;",
+     {{"EXECUTE BLOCK AS DECLARE X INT; BEGIN X=CASE WHEN 1 = 1 THEN 1 END; END", 1}}},
+    {"keywords before comments",
+     "CREATE PROCEDURE P AS--header\nDECLARE X INT;\nBEGIN--body\nX = CASE/*c*/WHEN 1 = 1 THEN 1 END/*c*/;\n"
+     "IF (X = 1) THEN BEGIN/*inner*/X = 2; END--done\nEND;\nSELECT 1 FROM T;",
+     {{"CREATE PROCEDURE P AS--header\nDECLARE X INT;\nBEGIN--body\nX = CASE/*c*/WHEN 1 = 1 THEN 1 END/*c*/;\n"
+       "IF (X = 1) THEN BEGIN/*inner*/X = 2; END--done\nEND", 6},
+      {"SELECT 1 FROM T;", 7}}},
+    {"keywords after comments",
+     "CREATE PROCEDURE P AS/*h*/DECLARE X INT;/*b*/BEGIN X = 1;/*e*/END;\nSELECT 1 FROM T;",
+     {{"CREATE PROCEDURE P AS/*h*/DECLARE X INT;/*b*/BEGIN X = 1;/*e*/END", 1}, {"SELECT 1 FROM T;", 2}}},
+
     // Text that is not ASCII goes through the locale's case mapping.
     {"non-ASCII next to keywords",
      "CREATE PROCEDURE \"Проц\" AS DECLARE \"É\" INT; BEGIN \"É\" = 'é'; END;\nSELECT \"Ä\" AS \"Ö\" FROM \"Ü\";",
@@ -144,7 +176,7 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 
 // Bytes that are not UTF-8 next to block, routine and directive keywords act as
 // any other byte that is no neighbour of a keyword: each "@" of a text is
-// filled with such bytes and with as many "~", and the two parses must agree.
+// filled with such bytes and with as many "#", and the two parses must agree.
 void ExpectFillersAgree() {
     const std::vector<std::string> texts = {
         "EXECUTE BLOCK AS BEGIN @ END;",
@@ -181,7 +213,7 @@ void ExpectFillersAgree() {
                                               "\xED\xA0\x80", std::string(9, '\xE9')};
     for (const std::string& text : texts) {
         for (const std::string& filler : fillers) {
-            const std::string stand(filler.size(), '~');
+            const std::string stand(filler.size(), '#');
             SCOPED_TRACE(testing::PrintToString(ReplaceAll(text, "@", filler)));
             const ParseOutcome expected = ParseText(ReplaceAll(text, "@", stand));
             const ParseOutcome got = ParseText(ReplaceAll(text, "@", filler));

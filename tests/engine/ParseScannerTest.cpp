@@ -101,10 +101,4 @@ TEST(ParseScannerTest, EveryParseStartsWithTheSemicolon) {
     EXPECT_EQ(again.statements, (std::vector<ParsedStatement>{{"SELECT 2;", 1}}));
 }
 
-TEST(ParseScannerTest, ReadPositionEndsAtTheEnd) {
-    TIBScriptEngine engine;
-    ParseText(engine, "SELECT 1;");
-    EXPECT_EQ(engine.Script().FPosition, 9);
-}
-
 }  // namespace

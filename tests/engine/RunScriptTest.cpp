@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,7 +13,7 @@
 #include "db/ZConnection.h"
 #include "engine/ScriptEngine.h"
 #include "support/Credentials.h"
-#include "support/ScratchDatabase.h"
+#include "support/TestDatabase.h"
 
 namespace {
 
@@ -31,16 +30,6 @@ struct RunCase {
 };
 
 const char* kSetup = "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20));\n";
-
-std::unique_ptr<TZConnection> connect(const ScratchDatabase& db) {
-    auto connection = std::make_unique<TZConnection>();
-    connection->SetProtocol("firebird");
-    connection->SetUser(TestUser());
-    connection->SetPassword(TestPassword());
-    connection->SetDatabase(db.ConnectString());
-    connection->Connect();
-    return connection;
-}
 
 struct Recorder {
     std::vector<std::string> events;
@@ -68,13 +57,13 @@ struct Recorder {
     }
 };
 
-void runCase(FirebirdSide side, const RunCase& c) {
+void runCase(DbKind side, const RunCase& c) {
     SCOPED_TRACE(c.name);
-    ScratchDatabase db(side);
+    TestDatabase db(side, MadeBy::Isql);
     db.Isql(kSetup);
     Recorder recorder;
     {
-        auto connection = connect(db);
+        auto connection = db.Connect();
         TIBScriptEngine engine;
         engine.SetDatabase(connection.get());
         recorder.attach(engine, c.onError);
@@ -194,31 +183,32 @@ const std::vector<RunCase> kRunCases = {
     {"a directive query with a parameter marker stops the run",
      "INSERT INTO T VALUES (1, 'a');\n{$IFEXISTS select 1 from T where ID = :X}\nINSERT INTO T VALUES (2, 'b');\n{$ENDIF}\n",
      OnError::GoOnRollBack, {"done 0@1", "error -1@2"}, "select count(*) from T", "0\n"},
-    {"DROP DATABASE ends the connection; a later statement fails",
-     "INSERT INTO T VALUES (1, 'a');\ndrop database;\nINSERT INTO T VALUES (2, 'b');\n", OnError::GoOnRollBack,
-     {"done 0@1", "done 1@2", "error 2@3", "done 2@3"}, "", ""},
+    {"isql's SET AUTODDL, as extracts write it, changes nothing: COMMIT WORK still decides",
+     "set autoddl off;\nINSERT INTO T VALUES (1, 'a');\nCOMMIT WORK;\nSET\tAUTODDL ON;\nSET AUTODDL;\n"
+     "INSERT INTO T VALUES (2, 'b');\nSET AUTODDL MAYBE;\n",
+     OnError::GoOnRollBack, {"done 0@1", "done 1@2", "done 2@3", "done 3@4", "done 4@5", "done 5@6", "error 6@7", "done 6@7"},
+     "select ID from T", "1\n"},
 };
 
-class RunScriptTest : public ::testing::TestWithParam<FirebirdSide> {};
+class RunScriptTest : public ::testing::TestWithParam<DbKind> {};
 
 TEST_P(RunScriptTest, Table) {
-    for (const RunCase& c : kRunCases) {
-        if (c.check[0] == '\0') continue;
-        runCase(GetParam(), c);
-    }
+    for (const RunCase& c : kRunCases) runCase(GetParam(), c);
 }
 
+// DROP DATABASE ends the connection: a later statement fails, the handler's
+// answer to go on is honoured, and the file is gone.
 TEST_P(RunScriptTest, DropDatabaseRemovesTheFile) {
-    ScratchDatabase db(GetParam());
+    TestDatabase db(GetParam(), MadeBy::Isql);
     db.Isql(kSetup);
     Recorder recorder;
-    auto connection = connect(db);
+    auto connection = db.Connect();
     TIBScriptEngine engine;
     engine.SetDatabase(connection.get());
     recorder.attach(engine, OnError::GoOnRollBack);
-    engine.SetScriptText(kRunCases.back().script);
+    engine.SetScriptText("INSERT INTO T VALUES (1, 'a');\ndrop database;\nINSERT INTO T VALUES (2, 'b');\n");
     engine.ExecuteScript();
-    EXPECT_EQ(recorder.events, kRunCases.back().events);
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"done 0@1", "done 1@2", "error 2@3", "done 2@3"}));
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_EQ(recorder.messages[0], "Connection is not opened yet");
     EXPECT_FALSE(connection->Connected());
@@ -230,11 +220,11 @@ TEST_P(RunScriptTest, DropDatabaseRemovesTheFile) {
 // before the script's later DDL lands in the connected database.
 TEST_P(RunScriptTest, CreateDatabaseFailsItsStatement) {
     const struct {
-        const char* text;  // {FILE} is the new database's path
+        const char* text;  // {FILE} is the new database's path, {USER} and {PASSWORD} the tests' account
         bool refused;
     } cases[] = {
         {"CREATE DATABASE '{FILE}';", true},
-        {"create database '{FILE}' user 'SYSDBA' password 'masterkey';", true},
+        {"create database '{FILE}' user '{USER}' password '{PASSWORD}';", true},
         {"Create Schema '{FILE}' DEFAULT CHARACTER SET UTF8;", true},
         {"CREATE SCHEMA '{FILE}';", true},
         {"-- a new database\nCREATE DATABASE '{FILE}';", true},
@@ -244,7 +234,7 @@ TEST_P(RunScriptTest, CreateDatabaseFailsItsStatement) {
         {"CREATE TABLE DATABASE_FILES (NAME VARCHAR(20));", false},
         {"CREATE DOMAIN SCHEMA_NAME AS VARCHAR(20);", false},
     };
-    ScratchDatabase db(GetParam());
+    TestDatabase db(GetParam(), MadeBy::Isql);
     db.Isql(kSetup);
     const std::string file = (db.Dir().Path() / "created.fdb").string();
     int number = 0;
@@ -252,11 +242,14 @@ TEST_P(RunScriptTest, CreateDatabaseFailsItsStatement) {
         SCOPED_TRACE(c.text);
         const std::string id = std::to_string(++number);
         std::string text = c.text;
-        if (const size_t at = text.find("{FILE}"); at != std::string::npos) text.replace(at, 6, file);
+        for (const auto& [key, value] : {std::pair<std::string, std::string>{"{FILE}", file}, {"{USER}", TestUser()},
+                                         {"{PASSWORD}", TestPassword()}}) {
+            if (const size_t at = text.find(key); at != std::string::npos) text.replace(at, key.size(), value);
+        }
         const int line = 2 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
         Recorder recorder;
         {
-            auto connection = connect(db);
+            auto connection = db.Connect();
             TIBScriptEngine engine;
             engine.SetDatabase(connection.get());
             recorder.attach(engine, OnError::StopRollBack);
@@ -282,15 +275,15 @@ TEST_P(RunScriptTest, CreateDatabaseFailsItsStatement) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Firebird, RunScriptTest, ::testing::Values(FirebirdSide::Embedded, FirebirdSide::Server),
-                         [](const auto& info) { return info.param == FirebirdSide::Embedded ? "Embedded" : "Server"; });
+INSTANTIATE_TEST_SUITE_P(Firebird, RunScriptTest, ::testing::Values(DbKind::Embedded, DbKind::Server),
+                         [](const auto& info) { return std::string(DbKindName(info.param)); });
 
 // Failures that leave ExecuteScript: nothing runs, nothing stays open.
 TEST(RunScriptFailures, ParseErrorRunsNothing) {
-    ScratchDatabase db(FirebirdSide::Embedded);
+    TestDatabase db(DbKind::Embedded, MadeBy::Isql);
     db.Isql(kSetup);
     {
-        auto connection = connect(db);
+        auto connection = db.Connect();
         TIBScriptEngine engine;
         engine.SetDatabase(connection.get());
         Recorder recorder;
@@ -303,72 +296,90 @@ TEST(RunScriptFailures, ParseErrorRunsNothing) {
     EXPECT_EQ(db.Values("select count(*) from T"), "0\n");
 }
 
-TEST(RunScriptFailures, HandlerExceptionEndsTheRunAndRollsBack) {
-    ScratchDatabase db(FirebirdSide::Embedded);
-    db.Isql(kSetup);
-    {
-        auto connection = connect(db);
-        TIBScriptEngine engine;
-        engine.SetDatabase(connection.get());
-        int calls = 0;
-        engine.AfterStatementExecute = [&](TIBScriptEngine&, int32_t, int32_t, TIBScriptStatement&) {
-            if (++calls == 2) throw EAbort();
-        };
-        engine.SetScriptText("INSERT INTO T VALUES (1, 'a');\nINSERT INTO T VALUES (2, 'b');\nINSERT INTO T VALUES (3, 'c');\n");
-        EXPECT_THROW(engine.ExecuteScript(), EAbort);
-        EXPECT_FALSE(connection->InTransaction());
-        EXPECT_EQ(calls, 2);
+// Which event handler misbehaves in a run.
+enum class Fault {
+    None,                     // none: the run fails on its own
+    StatementHandlerAborts,   // AfterStatementExecute raises EAbort after the second statement
+    RowHandlerThrowsForeign,  // OnStatementResult throws a std::runtime_error, which is no Exception
+    ErrorHandlerRaises,       // OnExecuteError asks to go on without roll-back, then raises EConvertError
+};
+
+// Records the events as Recorder does, the misbehaving handler doing its part.
+void attachFaulty(TIBScriptEngine& engine, Fault fault, std::vector<std::string>& events) {
+    engine.AfterStatementExecute = [&events, fault](TIBScriptEngine&, int32_t line, int32_t no, TIBScriptStatement&) {
+        events.push_back("done " + std::to_string(no) + "@" + std::to_string(line));
+        if (fault == Fault::StatementHandlerAborts && no == 1) throw EAbort();
+    };
+    engine.OnStatementResult = [&events, fault](TIBScriptEngine&, const std::string& value) {
+        events.push_back("row " + value);
+        if (fault == Fault::RowHandlerThrowsForeign) throw std::runtime_error("not ours");
+    };
+    engine.OnExecuteError = [&events, fault](TIBScriptEngine&, int32_t no, int32_t line, std::string_view, int32_t,
+                                             const std::string&, bool& doRollBack, bool& stop) {
+        events.push_back("error " + std::to_string(no) + "@" + std::to_string(line));
+        if (fault != Fault::ErrorHandlerRaises) return;
+        doRollBack = false;
+        stop = false;
+        throw EConvertError("handler failed");
+    };
+}
+
+// What leaves ExecuteScript: an Exception's class name, "std::runtime_error: "
+// and the text of anything else of that kind, or "nothing".
+std::string whatLeaves(TIBScriptEngine& engine) {
+    try {
+        engine.ExecuteScript();
+    } catch (const Exception& e) {
+        return std::string(e.ClassName());
+    } catch (const std::runtime_error& e) {
+        return std::string("std::runtime_error: ") + e.what();
     }
-    EXPECT_EQ(db.Values("select count(*) from T"), "0\n");
+    return "nothing";
 }
 
 // Ways out that raise: the final commit failing, handlers raising, things that
-// are no Exception thrown from inside a statement. Each ends with nothing open
-// and the run's uncommitted work gone.
+// are no Exception thrown from inside a statement. Each passes out unchanged,
+// ends the run where it was raised and leaves nothing open, the run's
+// uncommitted work gone.
 TEST(RunScriptFailures, RaisingWaysOutRollBack) {
     struct Case {
         const char* name;
         const char* script;
-        std::function<void(TIBScriptEngine&)> handlers;
-        std::function<void(TIBScriptEngine&)> expectThrow;
-        const char* expected;  // IDs in T afterwards
+        Fault fault;
+        const char* leaves;               // as whatLeaves gives it
+        std::vector<std::string> events;  // as Recorder writes them
+        const char* expected;             // IDs in T afterwards
     };
     const std::vector<Case> cases = {
-        {"the final commit fails", "INSERT INTO T VALUES (1, 'a');\nINSERT INTO T VALUES (2, 'a');\nCOMMIT WORK;\n"
+        {"the final commit fails",
+         "INSERT INTO T VALUES (1, 'a');\nINSERT INTO T VALUES (2, 'a');\nCOMMIT WORK;\n"
          "INSERT INTO T VALUES (3, 'b');\nCREATE UNIQUE INDEX IX ON T (NAME);\n",
-         [](TIBScriptEngine&) {},
-         [](TIBScriptEngine& e) { EXPECT_THROW(e.ExecuteScript(), EZDatabaseError); }, "1\n2\n"},
-        {"a row handler throws no Exception", "INSERT INTO T VALUES (3, 'b');\nSELECT ID FROM T;\nINSERT INTO T VALUES (4, 'c');\n",
-         [](TIBScriptEngine& e) {
-             e.OnStatementResult = [](TIBScriptEngine&, const std::string&) { throw std::runtime_error("not ours"); };
-             e.OnExecuteError = [](TIBScriptEngine&, int32_t, int32_t, std::string_view, int32_t, const std::string&,
-                                   bool&, bool&) { ADD_FAILURE() << "no error event for a foreign throw"; };
-         },
-         [](TIBScriptEngine& e) { EXPECT_THROW(e.ExecuteScript(), std::runtime_error); }, ""},
-        {"the error handler raises though it asks to go on", "INSERT INTO NOPE VALUES (3);\nINSERT INTO T VALUES (4, 'c');\n",
-         [](TIBScriptEngine& e) {
-             e.OnExecuteError = [](TIBScriptEngine&, int32_t, int32_t, std::string_view, int32_t, const std::string&,
-                                   bool& doRollBack, bool& stop) {
-                 doRollBack = false;
-                 stop = false;
-                 throw EConvertError("handler failed");
-             };
-         },
-         [](TIBScriptEngine& e) { EXPECT_THROW(e.ExecuteScript(), EConvertError); }, ""},
+         Fault::None, "EZDatabaseError", {"done 0@1", "done 1@2", "done 2@3", "done 3@4", "done 4@5"}, "1\n2\n"},
+        {"the statement handler aborts",
+         "INSERT INTO T VALUES (1, 'a');\nINSERT INTO T VALUES (2, 'b');\nINSERT INTO T VALUES (3, 'c');\n",
+         Fault::StatementHandlerAborts, "EAbort", {"done 0@1", "done 1@2"}, ""},
+        {"a row handler throws no Exception: no error event, the run ends",
+         "INSERT INTO T VALUES (3, 'b');\nSELECT ID FROM T;\nINSERT INTO T VALUES (4, 'c');\n",
+         Fault::RowHandlerThrowsForeign, "std::runtime_error: not ours", {"done 0@1", "row ID=3"}, ""},
+        {"the error handler raises though it asks to go on",
+         "INSERT INTO NOPE VALUES (3);\nINSERT INTO T VALUES (4, 'c');\n",
+         Fault::ErrorHandlerRaises, "EConvertError", {"error 0@1"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchDatabase db(FirebirdSide::Embedded);
+        TestDatabase db(DbKind::Embedded, MadeBy::Isql);
         db.Isql(kSetup);
+        std::vector<std::string> events;
         {
-            auto connection = connect(db);
+            auto connection = db.Connect();
             TIBScriptEngine engine;
             engine.SetDatabase(connection.get());
-            c.handlers(engine);
+            attachFaulty(engine, c.fault, events);
             engine.SetScriptText(c.script);
-            c.expectThrow(engine);
+            EXPECT_EQ(whatLeaves(engine), c.leaves);
             EXPECT_FALSE(connection->InTransaction());
         }
+        EXPECT_EQ(events, c.events);
         EXPECT_EQ(db.Values("select ID from T order by ID"), c.expected);
     }
 }
@@ -383,10 +394,10 @@ TEST(RunScriptFailures, ClosedConnectionRaisesBeforeAnything) {
 }
 
 TEST(RunScriptFailures, RunningTwiceEvaluatesDirectivesAfresh) {
-    ScratchDatabase db(FirebirdSide::Embedded);
+    TestDatabase db(DbKind::Embedded, MadeBy::Isql);
     db.Isql(kSetup);
     {
-        auto connection = connect(db);
+        auto connection = db.Connect();
         TIBScriptEngine engine;
         engine.SetDatabase(connection.get());
         engine.SetScriptText(
@@ -404,11 +415,11 @@ namespace {
 
 // A directive query that yields no columns is run by the server and then fails; the run ends and rolls back.
 TEST(RunScriptFailures, DirectiveThatIsNoQueryFails) {
-    ScratchDatabase db(FirebirdSide::Embedded);
+    TestDatabase db(DbKind::Embedded, MadeBy::Isql);
     db.Isql(std::string(kSetup) + "INSERT INTO T VALUES (1, 'a');\nCOMMIT;\n");
     Recorder recorder;
     {
-        auto connection = connect(db);
+        auto connection = db.Connect();
         TIBScriptEngine engine;
         engine.SetDatabase(connection.get());
         recorder.attach(engine, OnError::GoOnKeep);
@@ -444,12 +455,12 @@ TEST(RunScriptStops, CheckStopEndsTheRunWhereItAnswers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchDatabase db(FirebirdSide::Embedded);
+        TestDatabase db(DbKind::Embedded, MadeBy::Isql);
         db.Isql(kSetup);
         Recorder recorder;
         int asks = 0;
         {
-            auto connection = connect(db);
+            auto connection = db.Connect();
             TIBScriptEngine engine;
             engine.SetDatabase(connection.get());
             recorder.attach(engine, OnError::GoOnRollBack);
@@ -476,11 +487,11 @@ TEST(RunScriptStops, LostConnectionEndsTheRunWhateverTheHandlerSays) {
                          "INSERT INTO T VALUES (3, 'c');\nINSERT INTO T VALUES (4, 'd');\n";
     for (OnError onError : {OnError::GoOnRollBack, OnError::GoOnKeep, OnError::Unassigned}) {
         SCOPED_TRACE(static_cast<int>(onError));
-        ScratchDatabase db(FirebirdSide::Server);
+        TestDatabase db(DbKind::Server, MadeBy::Isql);
         db.Isql(kSetup);
         Recorder recorder;
         {
-            auto connection = connect(db);
+            auto connection = db.Connect();
             TIBScriptEngine engine;
             engine.SetDatabase(connection.get());
             recorder.attach(engine, onError);

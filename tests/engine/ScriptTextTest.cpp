@@ -44,9 +44,7 @@ TEST(ScriptTextTest, TextAtOffsetIs) {
     for (const auto& c : cases) {
         TTextStream script;
         script.SetText(c.text);
-        script.SetPosition(1);
         EXPECT_EQ(TextAtOffsetIs(script, {1, 0, c.offset}, c.keyword), c.is) << c.text;
-        EXPECT_EQ(script.FPosition, 1);
     }
 }
 

@@ -66,6 +66,7 @@ const Case kCases[] = {
     // What the server cannot convert fails the statement.
     {"@?", "I", "4x", "!EZDatabaseError: conversion error from string \"4x\""},
     {"-", "I", "4x", "!EConvertError: \"4x\" is an invalid integer"},
+    {"-", "SI", "1.5", "!EConvertError: \"1.5\" is an invalid integer"},
     {"@?", "SI", "40000", "!EZDatabaseError: numeric value is out of range"},
     {"@?-", "N92", "30000000", "!EZDatabaseError: numeric value is out of range"},
     {"@?", "D", "31.02.2003", "!EZDatabaseError: conversion error from string \"31.02.2003\""},

@@ -211,6 +211,12 @@ TEST_P(UpdateBlobDatabase, KeyKindFollowsTheKeysNameNotItsColumn) {
     EXPECT_EQ(failure("UPDATE_BLOB NUMS (PAID, CODE) VALUES ('b', 8) MATCHING (PAID)"),
               "EConvertError: \"b\" is an invalid integer");
     EXPECT_EQ(rows("select CODE, PAID from NUMS"), Rows{"7 | b"});
+    // The integer test does not change what is looked up: a text key 007 finds 007, not 7.
+    run("CREATE TABLE PARTS (PART_ID VARCHAR(10), NOTE VARCHAR(10))");
+    updateBlob("UPDATE_BLOB PARTS (PART_ID, NOTE) VALUES ('007', 'a') MATCHING (PART_ID)");
+    updateBlob("UPDATE_BLOB PARTS (PART_ID, NOTE) VALUES ('007', 'b') MATCHING (PART_ID)");
+    updateBlob("UPDATE_BLOB PARTS (PART_ID, NOTE) VALUES ('+7', 'c') MATCHING (PART_ID)");
+    EXPECT_EQ(rows("select PART_ID, NOTE from PARTS order by NOTE"), (Rows{"007 | b", "+7 | c"}));
 }
 
 TEST_P(UpdateBlobDatabase, FailuresWriteNothing) {

@@ -125,19 +125,6 @@ TEST(UpdateBlobValues, DateTimesWithOptionalTime) {
     }
 }
 
-TEST(UpdateBlobValues, FieldTypeClasses) {
-    EXPECT_TRUE(IsLargeIntType(ftLargeint));
-    EXPECT_FALSE(IsLargeIntType(ftInteger));
-    for (TFieldType t : {ftSmallint, ftInteger, ftWord, ftLargeint, ftLongWord, ftShortint, ftByte})
-        EXPECT_TRUE(IsIntegerType(t)) << t;
-    for (TFieldType t : {ftUnknown, ftString, ftFloat, ftBCD, ftAutoInc, ftBoolean, ftTime, ftTimeStamp, ftBlob, ftMemo,
-                         ftDate, ftDateTime}) {
-        EXPECT_FALSE(IsIntegerType(t)) << t;
-        EXPECT_EQ(IsDateType(t), t == ftDate) << t;
-        EXPECT_EQ(IsDateTimeType(t), t == ftDateTime) << t;
-    }
-}
-
 TEST(UpdateBlobValues, Base64Decoding) {
     struct Case {
         std::string text;

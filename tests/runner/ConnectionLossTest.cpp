@@ -18,8 +18,9 @@
 
 #include "support/Credentials.h"
 #include "support/PrivateServer.h"
+#include "support/ExpectedLines.h"
 #include "support/ProgramRun.h"
-#include "support/ScratchDatabase.h"
+#include "support/TestDatabase.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ const std::string kVeskrunAttachment =
     "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$REMOTE_PROCESS CONTAINING 'veskrun'";
 
 // Waits until veskrun's attachment is busy in the block.
-bool blockRunning(const ScratchDatabase& db) {
+bool blockRunning(const TestDatabase& db) {
     for (int i = 0; i < 150; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const std::string busy = db.Values(
@@ -76,22 +77,17 @@ bool blockRunning(const ScratchDatabase& db) {
     return false;
 }
 
-void expectLines(const Lines& actual, const Lines& expected, const std::string& script) {
-    ASSERT_EQ(actual.size(), expected.size()) << ::testing::PrintToString(actual);
-    for (size_t i = 0; i < expected.size(); ++i) {
-        std::string want = expected[i];
-        if (want == "Script: {SCRIPT}") want = "Script: " + script;
-        if (want.ends_with("*")) {
-            EXPECT_TRUE(actual[i].starts_with(want.substr(0, want.size() - 1))) << "line " << i << ": " << actual[i];
-        } else {
-            EXPECT_EQ(actual[i], want) << "line " << i;
-        }
+// The expected lines with the script's name in place of {SCRIPT}.
+Lines withScript(Lines expected, const std::string& script) {
+    for (std::string& line : expected) {
+        if (line == "Script: {SCRIPT}") line = "Script: " + script;
     }
+    return expected;
 }
 
 // veskrun on a database of a private server, in the background.
 struct BackgroundRun {
-    BackgroundRun(const ScratchDatabase& db, const std::filesystem::path& script, const std::filesystem::path& log,
+    BackgroundRun(const TestDatabase& db, const std::filesystem::path& script, const std::filesystem::path& log,
                   const Lines& options) {
         Lines args = {script.string(), "-D" + db.ConnectString(), "-U" + TestUser(), "-E", "-V" + log.string()};
         args.insert(args.end(), options.begin(), options.end());
@@ -121,7 +117,7 @@ int rowCount(const std::string& value) {
 void runCase(const CutCase& c) {
     SCOPED_TRACE(c.name);
     PrivateServer server;
-    ScratchDatabase db(server);
+    TestDatabase db(server, MadeBy::Isql);
     db.Isql("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n");
     const auto script = db.Dir().WriteFile("long.sql", kScript);
     const auto log = db.Dir().Path() / "run.log";
@@ -149,7 +145,7 @@ void runCase(const CutCase& c) {
     ASSERT_TRUE(running);
 
     EXPECT_EQ(result.exitStatus, 1);
-    expectLines(LogFileMessages(ReadFileBytes(log)), c.expected, script.string());
+    ExpectLines(LogFileMessages(ReadFileBytes(log)), withScript(c.expected, script.string()));
     // What reached the disk, read by the embedded engine once the server is gone.
     server.Kill();
     EXPECT_EQ(db.FileValues("SELECT ID FROM T ORDER BY ID"), "1\n");
@@ -167,7 +163,7 @@ TEST(RunCutShort, InterruptBetweenStatements) {
     for (const char* noStop : {"", "-N"}) {
         SCOPED_TRACE(*noStop ? "-N" : "without -N");
         PrivateServer server;
-        ScratchDatabase db(server);
+        TestDatabase db(server, MadeBy::Isql);
         db.Isql("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n");
         std::string text;
         for (int i = 1; i <= kRows; ++i) {

@@ -8,7 +8,8 @@
 
 #include "support/Credentials.h"
 #include "support/ProgramRun.h"
-#include "support/ScratchDatabase.h"
+#include "support/Shell.h"
+#include "support/TestDatabase.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ std::string shopScript() {
 
 // Everything a user could tell apart: metadata, every table's rows, the view,
 // the procedure's results and the generators.
-std::string describe(const ScratchDatabase& db) {
+std::string describe(const TestDatabase& db) {
     std::string metadata = RunShell("isql-fb -x -ch UTF8 " + ShellQuote(db.ConnectString()));
     // The database's own name differs; nothing else may.
     metadata = std::regex_replace(metadata, std::regex(".*" + db.Path() + ".*\n"), "");
@@ -65,10 +66,10 @@ std::string describe(const ScratchDatabase& db) {
 }
 
 TEST(IsqlComparison, ShopScriptLeavesTheSameDatabase) {
-    for (FirebirdSide side : {FirebirdSide::Embedded, FirebirdSide::Server}) {
-        SCOPED_TRACE(side == FirebirdSide::Server ? "server" : "embedded");
-        ScratchDatabase byIsql(side, "isql.fdb");
-        ScratchDatabase byVeskrun(side, "veskrun.fdb");
+    for (DbKind side : {DbKind::Embedded, DbKind::Server}) {
+        SCOPED_TRACE(side == DbKind::Server ? "server" : "embedded");
+        TestDatabase byIsql(side, MadeBy::Isql, "isql.fdb");
+        TestDatabase byVeskrun(side, MadeBy::Isql, "veskrun.fdb");
         auto script = byIsql.Dir().WriteFile("shop.sql", shopScript());
 
         int status = -1;
@@ -80,7 +81,7 @@ TEST(IsqlComparison, ShopScriptLeavesTheSameDatabase) {
         // Embedded: a relative path; server: an absolute one, which veskrun sends to 127.0.0.1.
         ProgramRunOptions options;
         options.workDir = byVeskrun.Dir().Path();
-        const std::string dbArg = side == FirebirdSide::Server ? byVeskrun.Path() : "veskrun.fdb";
+        const std::string dbArg = side == DbKind::Server ? byVeskrun.Path() : "veskrun.fdb";
         ProgramResult run = RunVeskrun({script.string(), "-D" + dbArg, "-U" + TestUser(), "-E"}, options);
         ASSERT_EQ(run.exitStatus, 0) << run.output;
 

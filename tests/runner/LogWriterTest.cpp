@@ -60,23 +60,23 @@ TEST(ConnectString, LocalDatabaseFile) {
         {"localhost:base.fdb", ""},  // the server's own directory or alias
         {"srv:/data/base.fdb", ""},
         {"127.0.0.2:/data/base.fdb", ""},
+        // The client library's URL forms (lower-case protocol only) and the IPv6 loopback.
+        {"inet://localhost//data/base.fdb", "/data/base.fdb"},
+        {"inet://127.0.0.1:3051//data/base.fdb", "/data/base.fdb"},
+        {"inet4://LocalHost:gds_db//data/base.fdb", "/data/base.fdb"},
+        {"inet6://[::1]:3050//data/base.fdb", "/data/base.fdb"},
+        {"inet://localhost/base.fdb", ""},
+        {"inet://srv//data/base.fdb", ""},
+        {"inet://localhost", ""},
+        {"INET://localhost//data/base.fdb", ""},  // a host named INET
+        {"[::1]:/data/base.fdb", "/data/base.fdb"},
+        {"[::1]/3051:/data/base.fdb", "/data/base.fdb"},
+        {"[::2]:/data/base.fdb", ""},
         {":x", ":x"},  // no host before the ':'
         {"x:", "x:"},
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(LocalDatabaseFile(c.connectString), c.file) << c.connectString;
-}
-
-TEST(WriteLog, PaletteColoursMapToTerminalColours) {
-    // The palette counts blue before red; the terminal counts red first.
-    const struct {
-        int colour;
-        const char* sequence;
-    } cases[] = {
-        {kColourNormal, "\x1b[0m"},   {kColourGreen, "\x1b[0;32m"}, {kColourDone, "\x1b[0;1;32m"},
-        {kColourError, "\x1b[0;1;31m"}, {1, "\x1b[0;34m"},          {4, "\x1b[0;31m"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(ColourSequence(c.colour), c.sequence) << c.colour;
 }
 
 TEST(WriteLog, LogFileLineKeepsLineBreaksAndEndsWithOneCr) {

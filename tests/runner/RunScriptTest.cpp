@@ -9,16 +9,17 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
 
-#include "runner/LogWriter.h"
 #include "support/Credentials.h"
 #include "support/Ports.h"
 #include "support/PrivateServer.h"
+#include "support/ExpectedLines.h"
 #include "support/ProgramRun.h"
-#include "support/ScratchDatabase.h"
+#include "support/TestDatabase.h"
 
 namespace {
 
@@ -56,18 +57,6 @@ Lines fromScriptLine(const Lines& messages) {
         if (seen) out.push_back(std::regex_replace(m, duration, "execution time X)"));
     }
     return out;
-}
-
-void expectLines(const Lines& actual, const Lines& expected) {
-    ASSERT_EQ(actual.size(), expected.size()) << ::testing::PrintToString(actual);
-    for (size_t i = 0; i < expected.size(); ++i) {
-        if (expected[i].ends_with("*")) {
-            EXPECT_TRUE(actual[i].starts_with(expected[i].substr(0, expected[i].size() - 1)))
-                << "line " << i << ": " << actual[i];
-        } else {
-            EXPECT_EQ(actual[i], expected[i]) << "line " << i;
-        }
-    }
 }
 
 const Lines kReport = {"Script: {SCRIPT}", "Database: {DB}", "Connect using: autodetect", "SQL dialect: 3",
@@ -200,16 +189,16 @@ const std::vector<ScriptCase> kCases = {
      0, "", ""},
 };
 
-void runCase(FirebirdSide side, const ScriptCase& c) {
-    SCOPED_TRACE(std::string(c.name) + (side == FirebirdSide::Server ? " (server)" : " (embedded)"));
-    ScratchDatabase db(side);
+void runCase(DbKind side, const ScriptCase& c) {
+    SCOPED_TRACE(std::string(c.name) + (side == DbKind::Server ? " (server)" : " (embedded)"));
+    TestDatabase db(side, MadeBy::Isql);
     db.Isql(kSetup);
     auto script = db.Dir().WriteFile("run.sql", c.script);
     auto log = db.Dir().Path() / "run.log";
 
     // The server gets an absolute path (sent to 127.0.0.1), the embedded engine a relative one.
-    std::string dbArg = side == FirebirdSide::Server ? db.Path() : "test.fdb";
-    std::string reported = side == FirebirdSide::Server ? db.ConnectString() : "test.fdb";
+    std::string dbArg = side == DbKind::Server ? db.Path() : "test.fdb";
+    std::string reported = side == DbKind::Server ? db.ConnectString() : "test.fdb";
     Lines args = {script.string(), "-D" + dbArg, "-U" + TestUser(), "-V" + log.string()};
     args.insert(args.end(), c.options.begin(), c.options.end());
     ProgramRunOptions options;
@@ -220,7 +209,7 @@ void runCase(FirebirdSide side, const ScriptCase& c) {
     EXPECT_EQ(result.output, "");
     Lines expected;
     for (const std::string& line : c.expected) expected.push_back(fill(line, script.string(), reported));
-    expectLines(fromScriptLine(LogFileMessages(ReadFileBytes(log))), expected);
+    ExpectLines(fromScriptLine(LogFileMessages(ReadFileBytes(log))), expected);
     if (c.check[0] != '\0') {
         EXPECT_EQ(db.Values(c.check), c.values);
     } else {
@@ -228,18 +217,18 @@ void runCase(FirebirdSide side, const ScriptCase& c) {
     }
 }
 
-class ScriptRun : public ::testing::TestWithParam<FirebirdSide> {};
+class ScriptRun : public ::testing::TestWithParam<DbKind> {};
 
 TEST_P(ScriptRun, LinesExitStatusAndDatabase) {
     for (const ScriptCase& c : kCases) runCase(GetParam(), c);
 }
 
-INSTANTIATE_TEST_SUITE_P(Firebird, ScriptRun, ::testing::Values(FirebirdSide::Embedded, FirebirdSide::Server),
-                         [](const auto& info) { return info.param == FirebirdSide::Embedded ? "Embedded" : "Server"; });
+INSTANTIATE_TEST_SUITE_P(Firebird, ScriptRun, ::testing::Values(DbKind::Embedded, DbKind::Server),
+                         [](const auto& info) { return std::string(DbKindName(info.param)); });
 
 // Runs that fail before the script: the set-up report, one error line, exit 1.
 TEST(RunFaults, ConnectionAndScriptFailures) {
-    ScratchDatabase server(FirebirdSide::Server);
+    TestDatabase server(DbKind::Server, MadeBy::Isql);
     TempDir dir;
     std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
     auto script = dir.WriteFile("run.sql", "SELECT 1 FROM RDB$DATABASE;\n");
@@ -254,8 +243,9 @@ TEST(RunFaults, ConnectionAndScriptFailures) {
         Lines expected;
     };
     const std::string veskrun = VESKRUN_BINARY;
+    const std::string wrongPassword = TestPassword() + "-wrong";
     const std::vector<Fault> faults = {
-        {"wrong password over TCP", veskrun, {script.string(), "-D" + server.Path(), "-Pwrong"},
+        {"wrong password over TCP", veskrun, {script.string(), "-D" + server.Path(), "-P" + wrongPassword},
          {"Script: " + script.string(), "Database: " + server.ConnectString(), "Connect using: autodetect",
           "SQL dialect: 3", "EZDatabaseError: *"}},
         {"missing database file", veskrun, {script.string(), "-D" + missing},
@@ -286,9 +276,9 @@ TEST(RunFaults, ConnectionAndScriptFailures) {
         Lines messages = fromScriptLine(LogFileMessages(logBytes));
         // The database layer's messages may run over several lines; the first is enough here.
         if (!messages.empty() && messages.size() > f.expected.size()) messages.resize(f.expected.size());
-        expectLines(messages, f.expected);
+        ExpectLines(messages, f.expected);
         EXPECT_EQ(logBytes.find("Database connected succesfully"), std::string::npos);
-        EXPECT_EQ(logBytes.find("wrong"), std::string::npos);  // the password is never written
+        EXPECT_EQ(logBytes.find(wrongPassword), std::string::npos);  // the password is never written
     }
 }
 
@@ -298,7 +288,7 @@ namespace {
 
 // The "Connect using: " and "SQL dialect: " lines only report: -l and -L reach no connection.
 TEST(SetUpReport, ClientLibraryAndDialect) {
-    ScratchDatabase db(FirebirdSide::Embedded);
+    TestDatabase db(DbKind::Embedded, MadeBy::Isql);
     auto script = db.Dir().WriteFile("run.sql", "SELECT 1 FROM RDB$DATABASE;\n");
     // A copy of the program with Windows client names beside it.
     TempDir besideDir;
@@ -338,26 +328,33 @@ TEST(SetUpReport, ClientLibraryAndDialect) {
 
 namespace {
 
-// On a terminal each of the run's lines carries its colour.
+// On a terminal each of the run's lines carries its colour, switched on after
+// the line's stamp: green, bright red for errors, bright green for the last;
+// the "Statement: " and trace lines stay in the normal colour, without a switch.
 TEST(SetUpReport, RunLinesInTheirColours) {
-    ScratchDatabase db(FirebirdSide::Embedded);
+    const std::string normal, green = "\x1b[0;32m", brightRed = "\x1b[0;1;31m", brightGreen = "\x1b[0;1;32m";
+    TestDatabase db(DbKind::Embedded, MadeBy::Isql);
     auto script = db.Dir().WriteFile("run.sql", "INSERT INTO NOPE VALUES (1);\nSELECT 1 AS A FROM RDB$DATABASE;\n");
     ProgramRunOptions options;
     options.workDir = db.Dir().Path();
     options.terminal = true;
     ProgramResult result = RunVeskrun({script.string(), "-Dtest.fdb", "-T", "-N"}, options);
     EXPECT_EQ(result.exitStatus, 1);
-    for (auto [colour, message] : std::vector<std::pair<int, std::string>>{
-             {kColourGreen, "Database connected succesfully"},
-             {kColourError, "Error in script at line 1, SQL code 0: "},
-             {kColourGreen, "Done statement 1, line 2"},
-             {kColourGreen, "Script execution completed (total statements: 2"},
-             {kColourDone, "Done."}}) {
-        EXPECT_NE(result.output.find(std::string(ColourSequence(colour)) + message), std::string::npos) << message;
+    for (const auto& [colour, message] : std::vector<std::pair<std::string, std::string>>{
+             {normal, "Script: "},
+             {green, "Database connected succesfully\n"},
+             {normal, "Statement: INSERT INTO NOPE VALUES (1);\n"},
+             {brightRed, "Error in script at line 1, SQL code 0: "},
+             {normal, ">> INSERT INTO NOPE VALUES (1);\n"},
+             {green, "Done statement 0, line 1\n"},
+             {normal, ">> A=1\n"},
+             {green, "Done statement 1, line 2\n"},
+             {green, "Script execution completed (total statements: 2"},
+             {brightGreen, "Done.\n"}}) {
+        EXPECT_NE(result.output.find("] " + colour + message), std::string::npos) << message;
     }
-    // The "Statement: " and trace lines stay in the normal colour.
-    EXPECT_EQ(result.output.find(std::string(ColourSequence(kColourError)) + "Statement: "), std::string::npos);
-    EXPECT_EQ(result.output.find(std::string(ColourSequence(kColourGreen)) + ">> "), std::string::npos);
+    // Each coloured line switches back to the normal colour after its end.
+    EXPECT_TRUE(result.output.ends_with("Done.\n\x1b[0m")) << result.output;
 }
 
 }  // namespace
@@ -365,11 +362,12 @@ TEST(SetUpReport, RunLinesInTheirColours) {
 namespace {
 
 // A user made for one test on a server of its own (never in the security
-// database of a server the machine runs), dropped afterwards.
+// database of a server the machine runs), with a password made for the run,
+// dropped afterwards.
 class ServerUser {
 public:
-    ServerUser(const ScratchDatabase& db, std::string name, std::string password)
-        : db_(db), name_(std::move(name)), password_(std::move(password)) {
+    ServerUser(const TestDatabase& db, std::string name)
+        : db_(db), name_(std::move(name)), password_("Pw" + std::to_string(std::random_device{}())) {
         db_.Isql("CREATE USER " + name_ + " PASSWORD '" + password_ + "';\nCOMMIT;");
     }
     ~ServerUser() { db_.Isql("DROP USER " + name_ + ";\nCOMMIT;"); }
@@ -379,18 +377,19 @@ public:
     const std::string& Password() const { return password_; }
 
 private:
-    const ScratchDatabase& db_;
+    const TestDatabase& db_;
     std::string name_;
     std::string password_;
 };
 
 // -U and -C reach the connection: the server reports the attachment's user
-// and character set back. Rows without -U log in as the default user SYSDBA,
-// so they need the tests' account to be SYSDBA.
+// and character set back. Rows without -U log in as the program's default
+// user, so they need the tests' account to be that user.
 TEST(SetUpReport, UserAndCharsetReachTheConnection) {
+    const std::string defaultUser = "SYSDBA";  // what the program logs in as without -U
     PrivateServer server;
-    ScratchDatabase db(server);
-    const ServerUser user(db, "VESK_USER_" + std::to_string(::getpid()), "Vesk-pw-7");
+    TestDatabase db(server, MadeBy::Isql);
+    const ServerUser user(db, "VESK_USER_" + std::to_string(::getpid()));
     std::string lowerName = user.Name();
     std::transform(lowerName.begin(), lowerName.end(), lowerName.begin(), ::tolower);
     auto script = db.Dir().WriteFile(
@@ -402,18 +401,18 @@ TEST(SetUpReport, UserAndCharsetReachTheConnection) {
         Lines options;
         std::string row;
     } cases[] = {
-        {"defaults", {}, "U=SYSDBA | CS=4"},
+        {"defaults", {}, "U=" + defaultUser + " | CS=4"},
         {"-U and -P", {"-U" + user.Name(), "-P" + user.Password()}, "U=" + user.Name() + " | CS=4"},
         {"-U in lower case", {"-U" + lowerName, "-P" + user.Password()}, "U=" + user.Name() + " | CS=4"},
-        {"-C WIN1252", {"-CWIN1252"}, "U=SYSDBA | CS=53"},
-        {"-C ISO8859_1 in lower case", {"-Ciso8859_1"}, "U=SYSDBA | CS=21"},
+        {"-C WIN1252", {"-CWIN1252"}, "U=" + defaultUser + " | CS=53"},
+        {"-C ISO8859_1 in lower case", {"-Ciso8859_1"}, "U=" + defaultUser + " | CS=21"},
         {"-C NONE with -U", {"-CNONE", "-U" + user.Name(), "-P" + user.Password()}, "U=" + user.Name() + " | CS=0"},
     };
     std::string account = TestUser();
     std::transform(account.begin(), account.end(), account.begin(), ::toupper);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.row.starts_with("U=SYSDBA") && account != "SYSDBA") continue;
+        if (c.row.starts_with("U=" + defaultUser + " ") && account != defaultUser) continue;
         // The password of the tests' account comes from ISC_PASSWORD.
         Lines args = {script.string(), "-D" + db.ConnectString(), "-S", "-T"};
         args.insert(args.end(), c.options.begin(), c.options.end());

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "support/Credentials.h"
+#include "support/ExpectedLines.h"
 #include "support/ProgramRun.h"
-#include "support/ScratchDatabase.h"
+#include "support/TestDatabase.h"
 
 namespace {
 
@@ -151,25 +152,13 @@ Lines afterScriptLine(const Lines& messages) {
     return out;
 }
 
-void expectLines(const Lines& actual, const Lines& expected) {
-    ASSERT_EQ(actual.size(), expected.size()) << ::testing::PrintToString(actual);
-    for (size_t i = 0; i < expected.size(); ++i) {
-        if (expected[i].ends_with("*")) {
-            EXPECT_TRUE(actual[i].starts_with(expected[i].substr(0, expected[i].size() - 1)))
-                << "line " << i << ": " << actual[i];
-        } else {
-            EXPECT_EQ(actual[i], expected[i]) << "line " << i;
-        }
-    }
-}
-
-void runCase(FirebirdSide side, const TextRunCase& c) {
+void runCase(DbKind side, const TextRunCase& c) {
     SCOPED_TRACE(c.name);
-    ScratchDatabase db(side);
+    TestDatabase db(side, MadeBy::Isql);
     db.Isql(kSetup);
     const auto script = db.Dir().WriteFile("run.sql", c.script);
     const auto log = db.Dir().Path() / "run.log";
-    const std::string dbArg = side == FirebirdSide::Server ? db.Path() : "test.fdb";
+    const std::string dbArg = side == DbKind::Server ? db.Path() : "test.fdb";
     Lines args = {script.string(), "-D" + dbArg, "-U" + TestUser(), "-E", "-V" + log.string()};
     args.insert(args.end(), c.options.begin(), c.options.end());
     ProgramRunOptions options;
@@ -177,17 +166,17 @@ void runCase(FirebirdSide side, const TextRunCase& c) {
     const ProgramResult result = RunVeskrun(args, options);
 
     EXPECT_EQ(result.exitStatus, c.exitStatus);
-    expectLines(afterScriptLine(LogFileMessages(ReadFileBytes(log))), c.expected);
+    ExpectLines(afterScriptLine(LogFileMessages(ReadFileBytes(log))), c.expected);
     EXPECT_EQ(db.Values(c.check), c.values);
 }
 
-class ScriptTextRun : public ::testing::TestWithParam<FirebirdSide> {};
+class ScriptTextRun : public ::testing::TestWithParam<DbKind> {};
 
 TEST_P(ScriptTextRun, LinesExitStatusAndDatabase) {
     for (const TextRunCase& c : kCases) runCase(GetParam(), c);
 }
 
-INSTANTIATE_TEST_SUITE_P(Firebird, ScriptTextRun, ::testing::Values(FirebirdSide::Embedded, FirebirdSide::Server),
-                         [](const auto& info) { return info.param == FirebirdSide::Embedded ? "Embedded" : "Server"; });
+INSTANTIATE_TEST_SUITE_P(Firebird, ScriptTextRun, ::testing::Values(DbKind::Embedded, DbKind::Server),
+                         [](const auto& info) { return std::string(DbKindName(info.param)); });
 
 }  // namespace

@@ -15,8 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "support/Ports.h"
 #include "support/ProgramRun.h"
-#include "support/ScratchDatabase.h"
+#include "support/Shell.h"
+#include "support/TestDatabase.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -191,6 +193,7 @@ TEST_F(StartUp, LogFileThatIsTheScriptOrTheDatabaseIsRefused) {
     dir.WriteFile("v.fdb", database);
     std::filesystem::create_hard_link(dir.Path() / "exists.sql", dir.Path() / "hardlink.sql");
     const std::string absolute = (dir.Path() / "v.fdb").string();
+    const std::string port = std::to_string(FreePort());  // nothing listens: the database is never reached
     const std::string refused = "Log file must not be the script or the database file";
     struct Case {
         const char* name;
@@ -212,8 +215,11 @@ TEST_F(StartUp, LogFileThatIsTheScriptOrTheDatabaseIsRefused) {
         {"the last -D counts", {"exists.sql", "-Dother.fdb", "-Vv.fdb", "-Dv.fdb"}, {refused}},
         {"a database on the local server by its path", {"exists.sql", "-D" + absolute, "-Vv.fdb"}, {refused}},
         {"a database after localhost:", {"exists.sql", "-Dlocalhost:" + absolute, "-Vv.fdb"}, {refused}},
-        {"a database after 127.0.0.1 and a port", {"exists.sql", "-D127.0.0.1/3050:" + absolute, "-Vv.fdb"},
+        {"a database after 127.0.0.1 and a port", {"exists.sql", "-D127.0.0.1/" + port + ":" + absolute, "-Vv.fdb"},
          {refused}},
+        {"a database after inet://localhost", {"exists.sql", "-Dinet://localhost/" + absolute, "-Vv.fdb"}, {refused}},
+        {"a database after inet4:// with a port",
+         {"exists.sql", "-Dinet4://127.0.0.1:" + port + "/" + absolute, "-Vv.fdb"}, {refused}},
         // The earlier errors keep their order.
         {"an option error before the log option", {"-X", "-Vexists.sql", "exists.sql"}, {"Unknown parameter: -X"}},
         {"a second log option", {"-Va.log", "-Vexists.sql", "exists.sql"}, {},
@@ -323,7 +329,7 @@ TEST_F(StartUp, StampIsTheLocalTimeOfTheProcess) {
 // block and its inner ";" does not end the statement; the C locale has no
 // such mapping. With no locale variable at all, text is UTF-8.
 TEST(StartUpLocale, NoLocaleVariableMeansUtf8) {
-    ScratchDatabase db(FirebirdSide::Embedded);
+    TestDatabase db(DbKind::Embedded, MadeBy::Isql);
     const auto script = db.Dir().WriteFile("block.sql", "EXECUTE BLOCK AS DECLARE X INT = 0; begın X = 1; END;\n");
     const std::string wholeBlock = "Statement: EXECUTE BLOCK AS DECLARE X INT = 0; begın X = 1; END\n";
     using Env = std::map<std::string, std::optional<std::string>>;
@@ -375,7 +381,7 @@ TEST_F(StartUp, PasswordNeverAppears) {
 }  // namespace
 
 TEST(StartUpOutput, ClosedConsolePipeDoesNotEndTheRun) {
-    ScratchDatabase db(FirebirdSide::Embedded);
+    TestDatabase db(DbKind::Embedded, MadeBy::Isql);
     std::string script = "CREATE TABLE T (ID INTEGER);\nCOMMIT WORK;\n";
     for (int i = 1; i <= 200; ++i) script += "INSERT INTO T VALUES (" + std::to_string(i) + ");\n";
     const auto path = db.Dir().WriteFile("many.sql", script);
@@ -392,7 +398,7 @@ TEST(StartUpOutput, ClosedConsolePipeDoesNotEndTheRun) {
 // A log file that cannot take the lines: the first failed write, a short one
 // included, puts one line on standard error, and the run goes on as before.
 TEST(StartUpOutput, FailedLogWriteIsReportedOnceOnStandardError) {
-    ScratchDatabase db(FirebirdSide::Embedded);
+    TestDatabase db(DbKind::Embedded, MadeBy::Isql);
     db.Isql("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n");
     std::string many;
     for (int i = 1; i <= 100; ++i) many += "INSERT INTO T VALUES (" + std::to_string(i) + ");\n";
@@ -414,9 +420,10 @@ TEST(StartUpOutput, FailedLogWriteIsReportedOnceOnStandardError) {
          "Log file [/dev/full]" + lost + "No space left on device", "100\n"},
         {"a failing statement appended to a full device", veskrun + " failing.sql -Dtest.fdb -v/dev/full", 1,
          "Log file [/dev/full]" + lost + "No space left on device", "0\n"},
-        // A file size limit of 1024 bytes cuts the long line short; with SIGXFSZ
-        // ignored, write() says so. (The database engine cannot run under such a limit.)
-        {"a short write", "trap '' XFSZ; ulimit -f 1; exec " + veskrun + " " + longName + " -V" + log.string(), 1,
+        // A file size limit of 1024 bytes cuts the long line short, and write()
+        // says so instead of the signal ending the run. (The database engine
+        // cannot run under such a limit.)
+        {"a short write", "ulimit -f 1; exec " + veskrun + " " + longName + " -V" + log.string(), 1,
          "Log file [" + log.string() + "]" + lost + "File too large", "0\n"},
     };
     for (const Case& c : cases) {
@@ -489,8 +496,8 @@ std::vector<std::string> WithoutDuration(std::vector<std::string> messages) {
 // so neither overwrites the other's lines. One run is held after its first
 // line while the other runs whole.
 TEST(StartUpOutput, AppendingRunsKeepEachOthersLines) {
-    ScratchDatabase heldDb(FirebirdSide::Embedded);
-    ScratchDatabase otherDb(FirebirdSide::Embedded);
+    TestDatabase heldDb(DbKind::Embedded, MadeBy::Isql);
+    TestDatabase otherDb(DbKind::Embedded, MadeBy::Isql);
     TempDir logDir;
     const auto log = logDir.WriteFile("shared.log", "old\r");
     HeldScript held(heldDb.Dir().Path() / "held.sql");
@@ -538,7 +545,7 @@ std::vector<std::string> CommandLinesHolding(const std::string& text) {
 // Other users of the machine can read a process's arguments: the -P values are
 // blanked in place once read, as isql does, while the run goes on.
 TEST(StartUpOutput, PasswordIsBlankedInTheArgumentList) {
-    ScratchDatabase db(FirebirdSide::Embedded);
+    TestDatabase db(DbKind::Embedded, MadeBy::Isql);
     HeldScript held(db.Dir().Path() / "held.sql");
     const std::vector<std::string> args = {held.Path().string(), "-Pfirst-secret", "-Dtest.fdb", "-Parg-secret-0815",
                                            "-E"};

@@ -2,22 +2,19 @@
 
 #include <cstdlib>
 
-namespace {
-
-std::string fromEnvironment(const char* variable, const char* fallback) {
-    const char* value = std::getenv(variable);
-    return value != nullptr && *value != '\0' ? value : fallback;
-}
-
-}  // namespace
+#include "runner/Settings.h"
 
 const std::string& TestUser() {
-    static const std::string user = fromEnvironment("ISC_USER", "SYSDBA");
+    static const std::string user = [] {
+        const char* value = std::getenv("ISC_USER");
+        return value != nullptr && *value != '\0' ? std::string(value) : RunnerSettings().UserName;
+    }();
     return user;
 }
 
 const std::string& TestPassword() {
-    static const std::string password = fromEnvironment("ISC_PASSWORD", "masterkey");
+    // ISC_PASSWORD when set, else the build's default password.
+    static const std::string password = RunnerSettings::DefaultPassword();
     return password;
 }
 

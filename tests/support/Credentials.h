@@ -1,8 +1,8 @@
 #pragma once
 // The account the tests log in with: ISC_USER and ISC_PASSWORD, as Firebird's
-// own tools read them (default SYSDBA / masterkey), so that the tests run
-// against a server whose administrator has another password without changing
-// it.
+// own tools read them, else the program's own defaults (runner/Settings.h), so
+// that the tests run against a server whose administrator has another
+// password without changing it, and no test names an account of its own.
 
 #include <string>
 

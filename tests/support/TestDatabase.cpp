@@ -1,42 +1,52 @@
 #include "support/TestDatabase.h"
 
-#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include "db/ZConnection.h"
 #include "db/ZQuery.h"
 #include "support/Credentials.h"
+#include "support/PrivateServer.h"
 #include "support/ServerAccess.h"
+#include "support/Shell.h"
 
-std::string TestDatabase::Password() { return TestPassword(); }
-
-TestDatabase::TestDatabase(DbKind kind) : kind_(kind) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "veskrun-db-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    directory_ = pattern;
-    filePath_ = (directory_ / "test.fdb").string();
-    connectString_ = kind == DbKind::Server ? "127.0.0.1:" + filePath_ : filePath_;
-    if (kind == DbKind::Server) HandToServer(directory_);
-
-    TZConnection connection;
-    connection.SetProtocol("firebird");
-    connection.SetUser(TestUser());
-    connection.SetPassword(Password());
-    connection.SetDatabase(connectString_);
-    connection.CreateDatabase();
+TestDatabase::TestDatabase(DbKind kind, MadeBy madeBy, const std::string& name)
+    : kind_(kind), path_((dir_.Path() / name).string()) {
+    connect_ = kind == DbKind::Server ? "127.0.0.1:" + path_ : path_;
+    create(madeBy);
 }
 
-TestDatabase::~TestDatabase() {
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
+TestDatabase::TestDatabase(const PrivateServer& server, MadeBy madeBy, const std::string& name)
+    : kind_(DbKind::Server), path_((dir_.Path() / name).string()) {
+    connect_ = server.ConnectString(path_);
+    create(madeBy);
+}
+
+void TestDatabase::create(MadeBy madeBy) {
+    // A server database is created by the server, so the file belongs to the server's user.
+    HandToServer(dir_.Path());
+    if (madeBy == MadeBy::Layer) {
+        TZConnection connection;
+        connection.SetProtocol("firebird");
+        connection.SetUser(TestUser());
+        connection.SetPassword(TestPassword());
+        connection.SetDatabase(connect_);
+        connection.CreateDatabase();
+        return;
+    }
+    // isql logs in with ISC_USER and ISC_PASSWORD from the environment.
+    auto script = dir_.WriteFile("create.sql", "CREATE DATABASE '" + connect_ + "' DEFAULT CHARACTER SET UTF8;\n");
+    int status = 0;
+    std::string out = RunShell("isql-fb -q -i " + ShellQuote(script.string()), &status);
+    if (status != 0 || !std::filesystem::exists(path_)) throw std::runtime_error("cannot create " + connect_ + ": " + out);
 }
 
 std::unique_ptr<TZConnection> TestDatabase::Connect(const std::string& charset) const {
     auto connection = std::make_unique<TZConnection>();
     connection->SetProtocol("firebird");
     connection->SetUser(TestUser());
-    connection->SetPassword(Password());
-    connection->SetDatabase(connectString_);
+    connection->SetPassword(TestPassword());
+    connection->SetDatabase(connect_);
     connection->SetClientCodepage(charset);
     connection->Connect();
     return connection;
@@ -66,4 +76,38 @@ std::vector<std::vector<std::string>> TestDatabase::Rows(const std::string& sele
     query.Close();
     connection->Rollback();
     return rows;
+}
+
+std::string TestDatabase::Isql(const std::string& sql) const { return isqlOn(connect_, sql); }
+
+std::string TestDatabase::isqlOn(const std::string& connect, const std::string& sql) const {
+    auto script = dir_.WriteFile("query.sql", "SET LIST ON;\n" + sql + "\n");
+    return RunShell("isql-fb -q -ch UTF8 -i " + ShellQuote(script.string()) + " " + ShellQuote(connect));
+}
+
+std::string TestDatabase::Values(const std::string& query) const { return valuesOn(connect_, query); }
+
+std::string TestDatabase::FileValues(const std::string& query) const { return valuesOn(path_, query); }
+
+std::string TestDatabase::valuesOn(const std::string& connect, const std::string& query) const {
+    // SET LIST gives "NAME   value" lines; keep the values only.
+    std::string out = isqlOn(connect, query + ";");
+    if (out.find("SQLSTATE") != std::string::npos) return out;
+    std::string values;
+    size_t pos = 0;
+    while (pos < out.size()) {
+        size_t end = out.find('\n', pos);
+        if (end == std::string::npos) end = out.size();
+        std::string line = out.substr(pos, end - pos);
+        pos = end + 1;
+        if (line.empty()) continue;
+        size_t gap = line.find(' ');
+        if (gap == std::string::npos) {
+            values += line + "\n";
+            continue;
+        }
+        size_t start = line.find_first_not_of(' ', gap);
+        values += (start == std::string::npos ? std::string() : line.substr(start)) + "\n";
+    }
+    return values;
 }
