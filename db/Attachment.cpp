@@ -58,7 +58,8 @@ void Attachment::rollback() {
 Attachment::Immediate Attachment::executeImmediate(Firebird::ITransaction* transaction,
                                                    std::string_view serverText) {
     Firebird::ITransaction* left = attachment_->execute(&status_, transaction, static_cast<unsigned>(serverText.size()),
-                                                        serverText.data(), 3, nullptr, nullptr, nullptr, nullptr);
+                                                        sqlTextPointer(serverText), 3, nullptr, nullptr, nullptr,
+                                                        nullptr);
     if (status_.failedWith(isc_dsql_sqlda_err)) {
         status_.clear();
         return Immediate::NeedsPrepare;

@@ -20,6 +20,10 @@ namespace vesk::db {
 
 class Statement;
 
+// The pointer to pass with a statement text's length: the client reads a
+// length of 0 as "up to the NUL", so an empty text must point at one.
+inline const char* sqlTextPointer(std::string_view text) { return text.empty() ? "" : text.data(); }
+
 struct ConnectParams {
     std::string database;  // connect string, passed unchanged
     std::string user;

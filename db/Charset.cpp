@@ -54,12 +54,13 @@ std::string codePointAt(const unsigned char* p, size_t left) {
     return buffer;
 }
 
-// Runs one iconv conversion; calls `onBad` with the offset of an unconvertible
-// or malformed input sequence.
+// Runs one iconv conversion into a buffer of `initialSize` bytes, grown when
+// the result needs more; calls `onBad` with the offset of an unconvertible or
+// malformed input sequence.
 template <typename OnBad>
-std::string run(iconv_t cd, std::string_view input, OnBad onBad) {
+std::string run(iconv_t cd, std::string_view input, size_t initialSize, OnBad onBad) {
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    std::string out(input.size() * 4 + 16, '\0');
+    std::string out(initialSize, '\0');
     char* in = const_cast<char*>(input.data());
     size_t inLeft = input.size();
     char* dst = out.data();
@@ -133,9 +134,10 @@ Converter::~Converter() {
     if (toUtf8_ != reinterpret_cast<iconv_t>(-1)) iconv_close(toUtf8_);
 }
 
-std::string Converter::fromUtf8(std::string_view text) const {
-    if (!converts()) return std::string(text);
-    return run(toSet_, text, [&](size_t at) {
+std::string_view Converter::fromUtf8(std::string_view text, std::string& converted) const {
+    if (!converts()) return text;
+    // Mostly no longer than the UTF-8 text: sized for that, grown otherwise.
+    converted = run(toSet_, text, text.size() + 16, [&](size_t at) {
         auto p = reinterpret_cast<const unsigned char*>(text.data()) + at;
         if (Utf8SequenceLength(text, at) == 0) {
             char where[32];
@@ -146,11 +148,12 @@ std::string Converter::fromUtf8(std::string_view text) const {
         throw EZDatabaseError("Cannot convert the character " + codePointAt(p, text.size() - at) +
                               " to the character set " + info_->name);
     });
+    return converted;
 }
 
 std::string Converter::toUtf8(std::string_view bytes) const {
     if (!converts()) return std::string(bytes);
-    return run(toUtf8_, bytes, [&](size_t at) {
+    return run(toUtf8_, bytes, bytes.size() * 2 + 16, [&](size_t at) {
         throw EZDatabaseError("Invalid text in the character set " + std::string(info_->name) +
                               " at byte " + std::to_string(at + 1));
     });

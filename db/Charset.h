@@ -39,7 +39,9 @@ public:
     const CharsetInfo& info() const { return *info_; }
     // False for UTF8, UNICODE_FSS, NONE and OCTETS: bytes pass unchanged.
     bool converts() const { return toSet_ != reinterpret_cast<iconv_t>(-1); }
-    std::string fromUtf8(std::string_view text) const;
+    // The text in the connection's set: the text itself when nothing is
+    // converted, else `converted`, filled.
+    std::string_view fromUtf8(std::string_view text, std::string& converted) const;
     std::string toUtf8(std::string_view bytes) const;
 
 private:

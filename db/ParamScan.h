@@ -1,16 +1,20 @@
 #pragma once
-// Finds the ":name" parameter markers of a statement text and turns each
-// into "?", the form the server takes.
+// Finds the ":name" parameter markers of a statement text; the server takes
+// each as "?".
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vesk::db {
 
-struct ScannedText {
-    std::string serverText;          // the text with every marker replaced by "?"
-    std::vector<std::string> names;  // one per marker, in order, as written
+// One marker: the colon and the name after it.
+struct ParamMarker {
+    size_t offset;  // of the colon
+    size_t length;  // the colon and the name
+
+    std::string_view nameIn(std::string_view text) const { return text.substr(offset + 1, length - 1); }
 };
 
 // States of the scan, over bytes (UTF-8 is opaque: only ASCII is significant):
@@ -22,6 +26,9 @@ struct ScannedText {
 //   block comment -> */ ends it
 //   alt. string   -> the closing delimiter then ' ends it
 // An unterminated string or comment simply runs to the end of the text.
-ScannedText scanParams(std::string_view text);
+std::vector<ParamMarker> findParamMarkers(std::string_view text);
+
+// The text with every marker replaced by "?".
+std::string serverTextOf(std::string_view text, const std::vector<ParamMarker>& markers);
 
 }  // namespace vesk::db

@@ -54,7 +54,7 @@ std::string uniqueName(const std::string& name, const std::vector<std::unique_pt
 
 }  // namespace
 
-Statement::Statement(Attachment& attachment, const std::string& serverText) : attachment_(&attachment) {
+Statement::Statement(Attachment& attachment, std::string_view serverText) : attachment_(&attachment) {
     Status& status = attachment.status();
     // Preparing needs a transaction; outside the connection's, the statement
     // opens its own and uses it for its first run too.
@@ -68,12 +68,12 @@ Statement::Statement(Attachment& attachment, const std::string& serverText) : at
     attachment.enroll(this);
 }
 
-void Statement::prepare(const std::string& serverText) {
+void Statement::prepare(std::string_view serverText) {
     Attachment& attachment = *attachment_;
     Status& status = attachment.status();
     Firebird::ITransaction* transaction = attachment.inTransaction() ? attachment.transaction() : ownTransaction_.get();
     statement_.reset(attachment.get()->prepare(&status, transaction,
-                                               static_cast<unsigned>(serverText.size()), serverText.c_str(), 3,
+                                               static_cast<unsigned>(serverText.size()), sqlTextPointer(serverText), 3,
                                                Firebird::IStatement::PREPARE_PREFETCH_METADATA));
     status.check();
     hasCursor_ = (statement_->getFlags(&status) & Firebird::IStatement::FLAG_HAS_CURSOR) != 0;
@@ -293,7 +293,8 @@ std::vector<unsigned char> Statement::buildInput(const Inputs& inputs, Firebird:
     struct Slot {
         ColumnLayout target;
         const TZParam* param;
-        std::string bytes;  // text, or blob content
+        std::string_view bytes;  // text, or blob content
+        std::string converted;   // the text in the connection's set, when it differs
         bool asBlob = false;
         bool textBlob = false;
         unsigned textSet = kUtf8;  // the character set a text blob's content is sent in
@@ -330,7 +331,8 @@ std::vector<unsigned char> Statement::buildInput(const Inputs& inputs, Firebird:
                     slot.bytes = p->Bytes();
                 } else {
                     const bool octets = slot.target.charset == kOctets;
-                    slot.bytes = octets ? p->Bytes() : att.converter().fromUtf8(p->Bytes());
+                    slot.bytes = octets ? std::string_view(p->Bytes())
+                                        : att.converter().fromUtf8(p->Bytes(), slot.converted);
                     if (slot.bytes.size() > 32765)
                         throw EZDatabaseError("The text for parameter " + std::to_string(i + 1) +
                                               " is longer than 32765 bytes");
@@ -379,18 +381,21 @@ std::vector<unsigned char> Statement::buildInput(const Inputs& inputs, Firebird:
             continue;
         }
         if (slot.asBlob) {
-            std::string content = std::move(slot.bytes);
+            // The content as given, or one of its conversions.
+            std::string_view content = slot.bytes;
+            std::string converted, inSet;
             if (kind == TZParam::Kind::TextBlob && slot.param->CodePage() != 65001) {
                 const CharsetInfo* source = charsetByCodePage(slot.param->CodePage());
                 if (source == nullptr)
                     throw EZDatabaseError("Code page " + std::to_string(slot.param->CodePage()) +
                                           " is not supported");
-                content = Converter(source->name).toUtf8(content);
+                converted = Converter(source->name).toUtf8(content);
+                content = converted;
             }
             // Blob segments are taken as they are: text goes in the set it is described in.
             if (slot.textBlob && slot.textSet != kUtf8) {
                 const CharsetInfo* info = charsetById(slot.textSet);
-                if (info != nullptr && info->iconvName != nullptr) content = Converter(info->name).fromUtf8(content);
+                if (info != nullptr && info->iconvName != nullptr) content = Converter(info->name).fromUtf8(content, inSet);
             }
             ISC_QUAD id{};
             Handle<Firebird::IBlob> blob(att.get()->createBlob(&status, transaction, &id, 0, nullptr));

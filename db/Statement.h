@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/FieldType.h"
@@ -23,7 +24,7 @@ class Field;
 class Statement {
 public:
     // Prepares `serverText` (already in the connection's character set).
-    Statement(Attachment& attachment, const std::string& serverText);
+    Statement(Attachment& attachment, std::string_view serverText);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -58,7 +59,7 @@ public:
     Firebird::ITransaction* rowTransaction() const { return rowTransaction_; }
 
 private:
-    void prepare(const std::string& serverText);
+    void prepare(std::string_view serverText);
     Firebird::ITransaction* transactionForRun();
     void finishOwnTransaction(bool success);
     std::vector<unsigned char> buildInput(const Inputs& inputs, Firebird::ITransaction* transaction,

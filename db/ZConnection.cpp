@@ -80,7 +80,8 @@ void TZConnection::DropDatabase() {
 
 void TZConnection::ExecuteDirect(std::string_view sql) {
     Attachment& attachment = Handle();
-    const std::string serverText = attachment.converter().fromUtf8(sql);
+    std::string converted;
+    const std::string_view serverText = attachment.converter().fromUtf8(sql, converted);
     if (attachment.executeInConnection(serverText)) return;
     // A text with a result set: run it, read nothing back.
     vesk::db::Statement statement(attachment, serverText);

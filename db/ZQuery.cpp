@@ -49,23 +49,31 @@ void TZQuery::SetConnection(TZConnection* connection) {
 }
 
 void TZQuery::SetSQL(std::string_view text) {
+    ownSql_.assign(text);
+    SetSQLView(ownSql_);
+}
+
+void TZQuery::SetSQLView(std::string_view text) {
     statement_.reset();
+    if (text.data() != ownSql_.data()) ownSql_ = std::string();
     sql_ = text;
     params_.clear();
     markerParams_.clear();
-    if (!paramCheck_) {
-        serverSql_ = sql_;
-        return;
-    }
-    vesk::db::ScannedText scanned = vesk::db::scanParams(sql_);
-    serverSql_ = std::move(scanned.serverText);
-    for (const auto& name : scanned.names) {
+    markedSql_ = std::string();
+    serverSql_ = sql_;
+    if (!paramCheck_) return;
+    const std::vector<vesk::db::ParamMarker> markers = vesk::db::findParamMarkers(sql_);
+    if (markers.empty()) return;
+    markedSql_ = vesk::db::serverTextOf(sql_, markers);
+    serverSql_ = markedSql_;
+    for (const auto& marker : markers) {
+        const std::string_view name = marker.nameIn(sql_);
         int found = -1;
         for (size_t i = 0; i < params_.size(); ++i)
             if (SameText(params_[i].Name(), name)) found = static_cast<int>(i);
         if (found < 0) {
             found = static_cast<int>(params_.size());
-            params_.emplace_back(name);
+            params_.emplace_back(std::string(name));
         }
         markerParams_.push_back(found);
     }
@@ -105,7 +113,8 @@ void TZQuery::Prepare() {
     if (Prepared()) return;
     statement_.reset();
     vesk::db::Attachment& attachment = attachmentOf(connection_);
-    statement_ = std::make_unique<vesk::db::Statement>(attachment, attachment.converter().fromUtf8(serverSql_));
+    std::string converted;
+    statement_ = std::make_unique<vesk::db::Statement>(attachment, attachment.converter().fromUtf8(serverSql_, converted));
 }
 
 bool TZQuery::Prepared() const { return statement_ != nullptr && statement_->alive(); }
@@ -135,7 +144,8 @@ void TZQuery::ExecSQL() {
     if (markerParams_.empty()) {
         // Nothing to bind: one round trip, no prepare.
         statement_.reset();
-        if (attachment.executeInConnection(attachment.converter().fromUtf8(serverSql_))) return;
+        std::string converted;
+        if (attachment.executeInConnection(attachment.converter().fromUtf8(serverSql_, converted))) return;
     }
     Prepare();
     statement_->execute(inputsOf(params_, markerParams_));

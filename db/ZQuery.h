@@ -80,9 +80,13 @@ public:
     bool ParamCheck() const { return paramCheck_; }
     void SetParamCheck(bool value) { paramCheck_ = value; }
 
-    // Replaces the text; closes an open result and forgets the prepared statement.
+    // Replaces the text, of which the query keeps a copy; closes an open
+    // result and forgets the prepared statement.
     void SetSQL(std::string_view text);
-    const std::string& SQL() const { return sql_; }
+    // The same without the copy, for big texts: the caller keeps the text
+    // alive and unchanged until the query is given another one or goes.
+    void SetSQLView(std::string_view text);
+    std::string_view SQL() const { return sql_; }
 
     int ParamCount() const { return static_cast<int>(params_.size()); }
     // Raises EListError "List index (%d) out of bounds" outside the list.
@@ -119,8 +123,10 @@ private:
 
     TZConnection* connection_ = nullptr;
     bool paramCheck_ = true;
-    std::string sql_;
-    std::string serverSql_;  // sql_ with markers turned into "?"
+    std::string ownSql_;          // the text, when the query keeps a copy
+    std::string_view sql_;        // the text: ownSql_ or the caller's
+    std::string markedSql_;       // sql_ with markers turned into "?", when it has any
+    std::string_view serverSql_;  // what the server gets: sql_ or markedSql_
     std::vector<TZParam> params_;
     std::vector<int> markerParams_;  // for each "?" in serverSql_, its index in params_
     std::unique_ptr<vesk::db::Statement> statement_;

@@ -56,9 +56,10 @@ void TScriptParser::TrackBlock() {
     const auto last = static_cast<unsigned char>(Ch);
     const bool atTerm = Ch == Term;
     if (!kKeywordFollowers[last] && !atTerm) return;
-    if (Pending.size() < 2 || !MayEndKeyword(static_cast<unsigned char>(Pending[Pending.size() - 2]))) return;
+    const std::string_view pending = Pending.View();
+    if (pending.size() < 2 || !MayEndKeyword(static_cast<unsigned char>(pending[pending.size() - 2]))) return;
 
-    const TTail tail(Pending);
+    const TTail tail(pending);
     const TBlockKeywordRule* counted = nullptr;
     for (const auto& rule : kBlockKeywords) {
         const bool isEnd = rule.keyword == TBlockKeyword::End;
@@ -89,16 +90,16 @@ void TScriptParser::TrackBlock() {
     case TBlockKeyword::End: {
         if (Blocks.empty()) {
             // The message shows the text without the terminator after the END.
-            if (atTerm) Pending.pop_back();
+            if (atTerm) Pending.RemoveLast();
             throw Exception("END of block without mating BEGIN " + TIBScriptEngine::PositionText(CurPoint) +
-                            ", query: " + Pending);
+                            ", query: " + std::string(Pending.View()));
         }
         const bool closesCase = Blocks.back() == TBlockKind::Case;
         Blocks.pop_back();
         // PSQL wants the terminator after a CASE expression inside a block; it
         // goes after a BEGIN block and after the outermost block.
         if (atTerm && !(closesCase && InBlock())) {
-            Pending.pop_back();
+            Pending.RemoveLast();
             taken = true;
         }
         break;
@@ -119,8 +120,9 @@ bool TScriptParser::InRoutineHeader() { return !BodyStarted && StatementHead() =
 // stand before either.
 TScriptParser::TStatementHead TScriptParser::StatementHead() {
     if (Head == TStatementHead::Unknown) {
-        Head = StartsRoutineDefinition(Pending)     ? TStatementHead::Routine
-               : StartsCollationDefinition(Pending) ? TStatementHead::Collation
+        const std::string_view pending = Pending.View();
+        Head = StartsRoutineDefinition(pending)     ? TStatementHead::Routine
+               : StartsCollationDefinition(pending) ? TStatementHead::Collation
                                                     : TStatementHead::Other;
     }
     return Head;

@@ -34,9 +34,9 @@ TIBScriptDirective* TScriptParser::TopDirective() const {
 void TScriptParser::OpenBrace() {
     if (InBlock()) Fail("Block not closed before directive ");
     if (AfterAs) Fail("\"AS\" not closed before directive ");
-    Pending.pop_back();
+    Pending.RemoveLast();
     AddStatement();
-    ResetPending("{");
+    Pending.Reset(static_cast<size_t>(CurPoint.Offset), 1);  // the brace
     Braces.push_back(CurPoint);
     BraceOpen = true;
 }
@@ -46,9 +46,9 @@ void TScriptParser::CloseBrace() {
     // directive is closed would otherwise open a copy of it.
     if (Braces.empty() || !BraceOpen) Fail("Closing \"}\" bracket without having any script directive before ");
     BraceOpen = false;
-    if (EndsText(Pending, kEndIf)) {
+    if (EndsText(Pending.View(), kEndIf)) {
         EndDirective();
-    } else if (EndsText(Pending, kElse)) {
+    } else if (EndsText(Pending.View(), kElse)) {
         ElseDirective();
     } else {
         OpenDirective();
@@ -103,7 +103,7 @@ void TScriptParser::ElseDirective() {
     } else {
         Fail("Duplicate or floating $ELSE ");
     }
-    Pending.resize(Pending.size() - kElse.size());
+    Pending.RemoveLast(kElse.size());
     AddStatement();
     // The brace stays in Braces, where the "{$ENDIF}" finds it.
 }

@@ -37,30 +37,11 @@ constexpr size_t kMaxScriptSize = static_cast<size_t>(std::numeric_limits<int32_
     throw EStreamError("Script file \"" + fileName + "\" is too large: 2 GiB or more");
 }
 
-// The whole file, read while it is open; another process may write it meanwhile,
-// so the size found at the start is only a hint.
-std::string ReadWholeFile(const std::string& fileName) {
-    FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0) RaiseFileOpenError(fileName, errno);
-    struct stat info {};
-    if (::fstat(file.Get(), &info) != 0) RaiseFileOpenError(fileName, errno);
-    if (S_ISDIR(info.st_mode)) RaiseFileOpenError(fileName, EISDIR);
-    if (info.st_size > 0 && static_cast<uint64_t>(info.st_size) > kMaxScriptSize) RaiseTooLarge(fileName);
-
-    std::string bytes;
-    bytes.resize(info.st_size > 0 ? static_cast<size_t>(info.st_size) : 4096);
+// Reads until `size` bytes are in or the file ends; gives the count read.
+size_t ReadUpTo(int fd, char* into, size_t size, const std::string& fileName) {
     size_t filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (bytes.size() >= kMaxScriptSize) {
-                char probe;
-                ssize_t more = ::read(file.Get(), &probe, 1);
-                if (more > 0) RaiseTooLarge(fileName);
-                break;
-            }
-            bytes.resize(std::min(kMaxScriptSize, bytes.size() * 2));
-        }
-        ssize_t n = ::read(file.Get(), bytes.data() + filled, bytes.size() - filled);
+    while (filled < size) {
+        const ssize_t n = ::read(fd, into + filled, size - filled);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw EStreamError("Unable to read file \"" + fileName + "\": " + std::strerror(errno));
@@ -68,15 +49,44 @@ std::string ReadWholeFile(const std::string& fileName) {
         if (n == 0) break;
         filled += static_cast<size_t>(n);
     }
-    bytes.resize(filled);
+    return filled;
+}
+
+// The script's bytes, less a UTF-8 byte-order mark. The size the descriptor gives sizes the buffer
+// once; the file may still grow while it is read, and a pipe's size is not
+// known, so reading goes on in growing steps until the end.
+TScriptBuffer ReadScriptFile(const std::string& fileName) {
+    FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0) RaiseFileOpenError(fileName, errno);
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0) RaiseFileOpenError(fileName, errno);
+    if (S_ISDIR(info.st_mode)) RaiseFileOpenError(fileName, EISDIR);
+    if (info.st_size > 0 && static_cast<uint64_t>(info.st_size) > kMaxScriptSize) RaiseTooLarge(fileName);
+
+    char head[3];
+    const size_t headSize = ReadUpTo(file.Get(), head, sizeof head, fileName);
+    const size_t kept = std::string_view(head, headSize) == "\xEF\xBB\xBF" ? 0 : headSize;
+    const auto known = static_cast<size_t>(S_ISREG(info.st_mode) ? std::max<off_t>(info.st_size, 0) : 0);
+    TScriptBuffer bytes(known > headSize ? known - headSize + kept : kept);
+    if (kept > 0) std::memcpy(bytes.Data(), head, kept);
+    size_t filled = kept + ReadUpTo(file.Get(), bytes.Data() + kept, bytes.Capacity() - kept, fileName);
+    while (filled == bytes.Capacity()) {
+        char probe;
+        if (ReadUpTo(file.Get(), &probe, 1, fileName) == 0) break;
+        if (filled >= kMaxScriptSize) RaiseTooLarge(fileName);
+        bytes.Grow(std::min(kMaxScriptSize, std::max<size_t>(2 * bytes.Capacity(), 64 * 1024)));
+        bytes.Data()[filled++] = probe;
+        filled += ReadUpTo(file.Get(), bytes.Data() + filled, bytes.Capacity() - filled, fileName);
+    }
+    bytes.SetSize(filled);
     return bytes;
 }
 
 // The server's lexer ends a statement at a NUL byte outside a literal, so the
 // rest of the statement would be lost: such a script is refused whole.
-void RefuseNulBytes(const std::string& text) {
+void RefuseNulBytes(std::string_view text) {
     const size_t at = text.find('\0');
-    if (at != std::string::npos) {
+    if (at != std::string_view::npos) {
         throw Exception("Script holds a NUL byte " + TIBScriptEngine::PositionText(PointAtOffset(text, at)));
     }
 }
@@ -89,16 +99,28 @@ TIBScriptEngine::TIBScriptEngine() : FQuery(std::make_unique<TZQuery>()) {}
 TIBScriptEngine::~TIBScriptEngine() = default;
 
 void TIBScriptEngine::Clear() {
+    // The query may still use a statement's text.
+    FQuery->SetSQL({});
     FStatements.clear();
     FDirectives.clear();
 }
 
+void TIBScriptStatementList::KeepScript(std::shared_ptr<const void> holder) {
+    if (holder && (scripts_.empty() || scripts_.back() != holder)) scripts_.push_back(std::move(holder));
+}
+
+void TIBScriptStatementList::clear() {
+    blocks_.clear();
+    size_ = 0;
+    texts_.clear();
+    scripts_.clear();
+}
+
 void TIBScriptEngine::LoadFromFile(const std::string& fileName) {
-    std::string bytes = ReadWholeFile(fileName);
+    TScriptBuffer bytes = ReadScriptFile(fileName);
     // Bytes that are not UTF-8 stay as they are: the server refuses them in a
     // literal, and a conversion to another character set names them.
-    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
-    RefuseNulBytes(bytes);
+    RefuseNulBytes(bytes.View());
     FScript.SetText(std::move(bytes));
 }
 

@@ -25,17 +25,19 @@ constexpr TByteSet kLineCommentStops = Bytes("\r\n");
 
 TScriptParser::TScriptParser(TTextStream& script, TIBScriptStatementList& statements,
                              TIBScriptDirectiveList& directives)
-    : Script(script), Statements(statements), Directives(directives) {}
+    : Script(script), Statements(statements), Directives(directives), Pending(script.Text()) {
+    Statements.KeepScript(script.Holder());
+}
 
 void TScriptParser::Run() {
     Script.Seek(0, 0);
-    const std::string& text = Script.Text();
+    const std::string_view text = Script.Text();
     const int32_t size = Script.Size();
     int32_t offset = 0;
     while (offset < size) {
         const int32_t run = TermTaken ? 0 : PlainRun(text, offset, size);
         if (run > 0) {
-            Pending.append(text, static_cast<size_t>(offset), static_cast<size_t>(run));
+            Pending.Append(static_cast<size_t>(offset), static_cast<size_t>(run));
             offset += run;
             Prev = text[static_cast<size_t>(offset - 1)];
             CurPoint.Pos += run;
@@ -43,14 +45,14 @@ void TScriptParser::Run() {
         }
         CurPoint.Offset = offset;
         Script.SetPosition(offset + 1);
-        ScanByte(text[static_cast<size_t>(offset)]);
+        ScanByte(text, offset);
         ++offset;
     }
     Script.SetPosition(size);
     FinishScript();
 }
 
-int32_t TScriptParser::PlainRun(const std::string& text, int32_t offset, int32_t size) const {
+int32_t TScriptParser::PlainRun(std::string_view text, int32_t offset, int32_t size) const {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
     int32_t i = offset;
     switch (State) {
@@ -78,13 +80,13 @@ int32_t TScriptParser::PlainRun(const std::string& text, int32_t offset, int32_t
     return i - offset;
 }
 
-void TScriptParser::ScanByte(char ch) {
-    Ch = ch;
+void TScriptParser::ScanByte(std::string_view text, int32_t offset) {
+    Ch = text[static_cast<size_t>(offset)];
     // After an END took its terminator, a blank stands in its place so that
     // the END is not glued to what follows.
     FollowsTakenTerm = std::exchange(TermTaken, false);
-    if (FollowsTakenTerm && !IsBlankOrBreak(Ch)) Pending.push_back(' ');
-    Pending.push_back(Ch);
+    if (FollowsTakenTerm && !IsBlankOrBreak(Ch)) Pending.AppendOther(' ');
+    Pending.Append(static_cast<size_t>(offset), 1);
 
     if (Ch == CR || (Ch == LF && Prev != CR)) {
         ++CurPoint.Line;
@@ -127,9 +129,10 @@ void TScriptParser::ScanByte(char ch) {
 }
 
 void TScriptParser::AddStatement() {
-    if (Term != ';' && !Pending.empty() && Pending.back() == Term) Pending.pop_back();
-    std::string_view text(Pending);
-    text.remove_prefix(LeadingCommentsLength(text));
+    if (Term != ';' && !Pending.Empty() && Pending.Back() == Term) Pending.RemoveLast();
+    std::string_view text = Pending.View();
+    const size_t leading = LeadingCommentsLength(text);
+    text.remove_prefix(leading);
 
     if (const size_t command = SetTermLength(text); command > 0) {
         std::string_view symbol = text.substr(command);
@@ -139,18 +142,18 @@ void TScriptParser::AddStatement() {
         if (symbol.size() != 1) Fail("Multisymbol TERMs are not supported ");
         Term = symbol.front();
     } else if (!text.empty()) {
-        auto statement = std::make_unique<TIBScriptStatement>();
-        statement->FSQL.assign(text);
-        statement->FLine = CurPoint.Line;
-        statement->FDirective = CurDirective;
-        statement->FInElse = DirState == TDirState::IfExistsElse || DirState == TDirState::IfNotExistsElse;
-        Statements.push_back(std::move(statement));
+        TIBScriptStatement& statement = Statements.Add();
+        // A stretch of the script is used where it lies; a copy goes to the list.
+        statement.FSQL = Pending.Owned() ? Statements.KeepText(Pending.TakeCopy()).substr(leading) : text;
+        statement.FLine = CurPoint.Line;
+        statement.FDirective = CurDirective;
+        statement.FInElse = DirState == TDirState::IfExistsElse || DirState == TDirState::IfNotExistsElse;
     }
     ResetPending();
 }
 
-void TScriptParser::ResetPending(std::string_view text) {
-    Pending.assign(text);
+void TScriptParser::ResetPending() {
+    Pending.Reset();
     TermTaken = false;
     // The routine header belongs to the statement just completed.
     AfterAs = false;
@@ -166,10 +169,10 @@ void TScriptParser::FinishScript() {
     if (BraceOpen) throw Exception("Directive is not closed before end of script");
     // A statement left without its terminator (or held open by a routine
     // header) would be lost; blanks, line breaks and comments are nothing.
-    if (LeadingCommentsLength(Pending) != Pending.size()) {
+    if (LeadingCommentsLength(Pending.View()) != Pending.Size()) {
         throw Exception("Statement is not terminated before end of script");
     }
-    Pending.clear();
+    Pending.Reset();
 }
 
 void TScriptParser::Fail(std::string_view message) const {

@@ -2,7 +2,8 @@
 // One parse of the loaded script text into the engine's statements and directives.
 //
 // The scanner is a state machine over bytes; only ASCII bytes are significant
-// and every byte, whatever its state, is appended to Pending.
+// and every byte, whatever its state, is appended to Pending (which holds no
+// copy while the statement is one stretch of the script).
 //
 //   state         byte(s)                      next state / action
 //   Normal        "/*" (Prev "/", Ch "*")      BlockComment
@@ -25,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/PendingText.h"
 #include "engine/ScriptEngine.h"
 
 class TScriptParser {
@@ -45,11 +47,11 @@ private:
     enum class TStatementHead : uint8_t { Unknown, Routine, Collation, Other };
 
     // Scanner and statement assembly.
-    int32_t PlainRun(const std::string& text, int32_t offset, int32_t size) const;
-    void ScanByte(char ch);
+    int32_t PlainRun(std::string_view text, int32_t offset, int32_t size) const;
+    void ScanByte(std::string_view text, int32_t offset);
     void AddStatement();
     void FinishScript();
-    void ResetPending(std::string_view text = {});
+    void ResetPending();
     [[noreturn]] void Fail(std::string_view message) const;
 
     // Block tracker.
@@ -70,7 +72,7 @@ private:
     TIBScriptStatementList& Statements;
     TIBScriptDirectiveList& Directives;
 
-    std::string Pending;  // the statement being built
+    TPendingText Pending;  // the statement being built
     TStreamPoint CurPoint;
     char Ch = 0;
     char Prev = 0;

@@ -51,7 +51,7 @@ void TIBScriptDirective::Evaluate(TZQuery& query) {
     TZConnection& connection = *query.Connection();
     if (!connection.InTransaction()) connection.StartTransaction();
     query.SetParamCheck(true);
-    query.SetSQL(FText);
+    query.SetSQLView(FText);
     RequireNoParameters(query);
     query.Open();
     FEvaluated = true;

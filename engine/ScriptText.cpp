@@ -1,5 +1,6 @@
 #include "engine/ScriptText.h"
 
+#include "common/LineBreak.h"
 #include "common/TextCase.h"
 
 namespace {
@@ -67,7 +68,7 @@ size_t LeadingCommentsLength(std::string_view text) {
             if (close == std::string_view::npos) return text.size();
             i = close + 2;
         } else if (text.substr(i, 2) == "--") {
-            const size_t lineEnd = text.find_first_of("\r\n", i);
+            const size_t lineEnd = FindLineBreak(text, i);
             if (lineEnd == std::string_view::npos) return text.size();
             i = lineEnd;
         } else {

@@ -131,7 +131,7 @@ void TIBScriptStatement::Execute(TZQuery& query, TIBScriptEngine& engine) {
 
     if (!connection.InTransaction()) connection.StartTransaction();
     query.SetParamCheck(wantsParamCheck(FSQL));
-    query.SetSQL(FSQL);
+    query.SetSQLView(FSQL);
     RequireNoParameters(query);
     // A text the first-word tests do not know is still executed as a command
     // when the server says it yields no columns (lower-case DML, SET GENERATOR...).

@@ -3,7 +3,16 @@
 #include <algorithm>
 
 void TTextStream::SetText(std::string text) {
-    FText = std::move(text);
+    auto held = std::make_shared<const std::string>(std::move(text));
+    FText = *held;
+    FHolder = std::move(held);
+    FPosition = 0;
+}
+
+void TTextStream::SetText(TScriptBuffer bytes) {
+    auto held = std::make_shared<const TScriptBuffer>(std::move(bytes));
+    FText = held->View();
+    FHolder = std::move(held);
     FPosition = 0;
 }
 

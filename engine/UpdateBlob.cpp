@@ -125,7 +125,7 @@ void updateRow(TZQuery& query, const UpdateBlobParts& parts, const FieldTypeMap&
 
 }  // namespace
 
-void ExecuteUpdateBlob(const std::string& sql, TZQuery& query) {
+void ExecuteUpdateBlob(std::string_view sql, TZQuery& query) {
     UpdateBlobParts parts = ReadUpdateBlob(sql);
     FieldTypeMap fieldTypes;
     if (!lookUpRow(query, parts, fieldTypes)) {

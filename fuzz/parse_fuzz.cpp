@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     Require(!holdsNul, "a NUL byte is refused");
-    const std::string& text = engine.Script().Text();
+    const std::string_view text = engine.Script().Text();
     Require(text == std::string_view(reinterpret_cast<const char*>(data) + skipped, size - skipped),
             "loaded text is the file less its byte-order mark");
 

@@ -5,13 +5,14 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class TIBScriptEngine;
 class TIBScriptStatement;
 
 class TExecuteHandler {
 public:
-    static void ScriptError(TIBScriptEngine& Sender, int32_t StatementNo, int32_t Line, const std::string& Statement,
+    static void ScriptError(TIBScriptEngine& Sender, int32_t StatementNo, int32_t Line, std::string_view Statement,
                             int32_t SQLCode, const std::string& Msg, bool& doRollBack, bool& Stop);
     static void StatementDone(TIBScriptEngine& Sender, int32_t Line, int32_t StatementNo, TIBScriptStatement& Stmt);
     static void StatementResult(TIBScriptEngine& Sender, const std::string& Value);

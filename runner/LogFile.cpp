@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <utility>
 
@@ -44,18 +45,40 @@ LogFileHandle LogFileHandle::Append(const std::string& fileName) {
     return LogFileHandle(fd);
 }
 
-int LogFileHandle::Write(std::string_view bytes) const noexcept {
+int LogFileHandle::Write(std::string_view head, std::string_view body, std::string_view tail) const noexcept {
     if (fd_ < 0) return EBADF;
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0) return errno;
-        if (written == 0) return EIO;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
+    return WriteFully(fd_, head, body, tail);
 }
 
 void LogFileHandle::Close() noexcept {
     if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+}
+
+int WriteFully(int fd, std::string_view head, std::string_view body, std::string_view tail) noexcept {
+    iovec pieces[] = {{const_cast<char*>(head.data()), head.size()},
+                      {const_cast<char*>(body.data()), body.size()},
+                      {const_cast<char*>(tail.data()), tail.size()}};
+    iovec* next = pieces;
+    int left = 3;
+    for (;;) {
+        while (left > 0 && next->iov_len == 0) {
+            ++next;
+            --left;
+        }
+        if (left == 0) return 0;
+        const ssize_t written = ::writev(fd, next, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return errno;
+        if (written == 0) return EIO;
+        auto done = static_cast<size_t>(written);
+        while (done >= next->iov_len && left > 0) {
+            done -= next->iov_len;
+            ++next;
+            --left;
+        }
+        if (left > 0) {
+            next->iov_base = static_cast<char*>(next->iov_base) + done;
+            next->iov_len -= done;
+        }
+    }
 }

@@ -23,12 +23,18 @@ public:
     static LogFileHandle Append(const std::string& fileName);
 
     bool IsOpen() const noexcept { return fd_ >= 0; }
-    // Writes all bytes, retrying short writes and interrupted ones. Returns 0,
-    // or the errno of the write that failed (a line may then be cut short).
-    int Write(std::string_view bytes) const noexcept;
+    // Writes the pieces of a line in order, retrying short writes and
+    // interrupted ones. Returns 0, or the errno of the write that failed (a
+    // line may then be cut short).
+    int Write(std::string_view head, std::string_view body = {}, std::string_view tail = {}) const noexcept;
     void Close() noexcept;
 
 private:
     explicit LogFileHandle(int fd) noexcept : fd_(fd) {}
     int fd_ = -1;
 };
+
+// Writes the pieces in order to a descriptor, in one call unless the system
+// takes fewer bytes (a long piece is never copied to join the others).
+// Returns 0 or the errno of the write that failed.
+int WriteFully(int fd, std::string_view head, std::string_view body, std::string_view tail) noexcept;

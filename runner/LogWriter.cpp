@@ -37,22 +37,14 @@ void SwitchColour(ConsoleState& console, int colour, std::string& out) {
     console.colour = colour;
 }
 
-void WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;  // a closed or full output is not the run's failure
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
 // A log file that cannot take the lines would lose them silently, failures
 // included: the first failed write is said on standard error, once.
 void ReportLogWriteFailure(RunnerSettings& settings, int error) {
     if (settings.LogWriteFailed) return;
     settings.LogWriteFailed = true;
-    WriteAll(STDERR_FILENO, TimeStamp() + " Log file [" + settings.LogFile +
-                                "] cannot be written, lines from here on may be lost: " + std::strerror(error) + "\n");
+    const std::string line = TimeStamp() + " Log file [" + settings.LogFile +
+                             "] cannot be written, lines from here on may be lost: " + std::strerror(error) + "\n";
+    WriteFully(STDERR_FILENO, line, {}, {});
 }
 
 std::int64_t TruncateToInt64(double value) {
@@ -78,24 +70,27 @@ std::string_view ColourSequence(int colour) {
     return kSequences[static_cast<unsigned>(colour) & 15u];
 }
 
-void WriteLog(std::string_view message, int colour) {
+void WriteLog(std::string_view message, int colour) { WriteLog({}, message, colour); }
+
+void WriteLog(std::string_view label, std::string_view text, int colour) {
     RunnerSettings& settings = Settings();
-    std::string line = TimeStamp();
-    line += ' ';
+    std::string head = TimeStamp();
+    head += ' ';
     if (settings.LogStream.IsOpen()) {
-        line += message;
-        line += '\r';
-        if (const int error = settings.LogStream.Write(line); error != 0) ReportLogWriteFailure(settings, error);
+        head += label;
+        if (const int error = settings.LogStream.Write(head, text, "\r"); error != 0) {
+            ReportLogWriteFailure(settings, error);
+        }
         return;
     }
     // The state is only committed once the line has been built, so a failure
     // while building it leaves the console as it was.
     ConsoleState console = Console();
-    SwitchColour(console, colour, line);
-    line += message;
-    line += '\n';
-    if (colour != kColourNormal) SwitchColour(console, kColourNormal, line);
-    WriteAll(STDOUT_FILENO, line);
+    SwitchColour(console, colour, head);
+    head += label;
+    std::string tail = "\n";
+    if (colour != kColourNormal) SwitchColour(console, kColourNormal, tail);
+    WriteFully(STDOUT_FILENO, head, text, tail);  // a closed or full output is not the run's failure
     settings.Console = console;
 }
 

@@ -13,6 +13,9 @@ inline constexpr int kColourGreen = 2;
 inline constexpr int kColourDone = 10;
 
 void WriteLog(std::string_view message, int colour);
+// The same for a message in two pieces, a label and a text that may be long:
+// neither is copied.
+void WriteLog(std::string_view label, std::string_view text, int colour);
 
 // The line of an error that reaches the runner: its class name, ": " and its
 // message, in the error colour.

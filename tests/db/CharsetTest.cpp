@@ -101,7 +101,8 @@ TEST(Converter, BytesThatAreNotUtf8AreNamed) {
         for (const auto& [text, where] : cases) {
             SCOPED_TRACE(testing::PrintToString(text));
             try {
-                converter.fromUtf8(text);
+                std::string converted;
+                converter.fromUtf8(text, converted);
                 ADD_FAILURE() << "converted";
             } catch (const EZDatabaseError& e) {
                 EXPECT_EQ(e.Message(), "Cannot convert the text to the character set " + std::string(charset) + ": " +
@@ -109,14 +110,20 @@ TEST(Converter, BytesThatAreNotUtf8AreNamed) {
             }
         }
     }
+    // Sets that convert nothing hand the text back itself, not a copy.
+    const std::string_view text = "caf\xE9";
     for (const char* charset : {"UTF8", "NONE", "OCTETS"}) {
-        EXPECT_EQ(vesk::db::Converter(charset).fromUtf8("caf\xE9"), "caf\xE9") << charset;
+        std::string converted;
+        const std::string_view sent = vesk::db::Converter(charset).fromUtf8(text, converted);
+        EXPECT_EQ(sent, text) << charset;
+        EXPECT_EQ(static_cast<const void*>(sent.data()), static_cast<const void*>(text.data())) << charset;
     }
 }
 
 TEST(Converter, ACharacterTheSetCannotHoldIsNamed) {
     try {
-        vesk::db::Converter("WIN1252").fromUtf8("a\xC3\xA9\xE4\xB8\x80");
+        std::string converted;
+        vesk::db::Converter("WIN1252").fromUtf8("a\xC3\xA9\xE4\xB8\x80", converted);
         ADD_FAILURE() << "converted";
     } catch (const EZDatabaseError& e) {
         EXPECT_EQ(e.Message(), "Cannot convert the character U+4E00 to the character set WIN1252");

@@ -26,12 +26,19 @@ TEST(ParamScan, MarkersOutsideQuotesAndComments) {
         {"a : b, :é1", "a : b, ?", {"é1"}},
         {"where x = :p1_$", "where x = ?", {"p1_$"}},
         {"", "", {}},
+        {"select 'a''b', \"c\"\"d\", q'<a>b>' , :p", "select 'a''b', \"c\"\"d\", q'<a>b>' , ?", {"p"}},
+        {"select /*/ :no */ :yes", "select /*/ :no */ ?", {"yes"}},
+        {"select q'x:nox' || :yes", "select q'x:nox' || ?", {"yes"}},
+        {"select 1 --\r:yes", "select 1 --\r?", {"yes"}},
+        {"select q'{:no}", "select q'{:no}", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        auto scanned = vesk::db::scanParams(c.text);
-        EXPECT_EQ(scanned.serverText, c.serverText);
-        EXPECT_EQ(scanned.names, c.names);
+        const auto markers = vesk::db::findParamMarkers(c.text);
+        std::vector<std::string> names;
+        for (const auto& marker : markers) names.emplace_back(marker.nameIn(c.text));
+        EXPECT_EQ(vesk::db::serverTextOf(c.text, markers), c.serverText);
+        EXPECT_EQ(names, c.names);
     }
 }
 

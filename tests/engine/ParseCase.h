@@ -32,7 +32,7 @@ struct ParseOutcome {
 inline std::vector<ParsedStatement> StatementsOf(const TIBScriptEngine& engine) {
     std::vector<ParsedStatement> out;
     for (const auto& s : engine.Statements()) {
-        out.push_back({s->FSQL, s->FLine, s->FDirective ? s->FDirective->FIndex : -1, s->FInElse});
+        out.push_back({std::string(s->FSQL), s->FLine, s->FDirective ? s->FDirective->FIndex : -1, s->FInElse});
     }
     return out;
 }

@@ -44,7 +44,7 @@ struct Recorder {
             if (value == "B=boom") throw Exception("the row handler failed");
         };
         if (onError == OnError::Unassigned) return;
-        engine.OnExecuteError = [this, onError](TIBScriptEngine&, int32_t no, int32_t line, const std::string&,
+        engine.OnExecuteError = [this, onError](TIBScriptEngine&, int32_t no, int32_t line, std::string_view,
                                                 int32_t sqlCode, const std::string& msg, bool& doRollBack, bool& stop) {
             EXPECT_TRUE(doRollBack);
             EXPECT_TRUE(stop);
@@ -314,7 +314,7 @@ void attachFaulty(TIBScriptEngine& engine, Fault fault, std::vector<std::string>
         events.push_back("row " + value);
         if (fault == Fault::RowHandlerThrowsForeign) throw std::runtime_error("not ours");
     };
-    engine.OnExecuteError = [&events, fault](TIBScriptEngine&, int32_t no, int32_t line, const std::string&, int32_t,
+    engine.OnExecuteError = [&events, fault](TIBScriptEngine&, int32_t no, int32_t line, std::string_view, int32_t,
                                              const std::string&, bool& doRollBack, bool& stop) {
         events.push_back("error " + std::to_string(no) + "@" + std::to_string(line));
         if (fault != Fault::ErrorHandlerRaises) return;

@@ -36,7 +36,7 @@ TEST(UpdateBlobScript, RunsAfterDefinitionsInTheSameScript) {
     std::unique_ptr<TZConnection> connection = database.Connect();
     TIBScriptEngine engine;
     std::vector<std::string> errors;
-    engine.OnExecuteError = [&](TIBScriptEngine&, int32_t no, int32_t, const std::string&, int32_t,
+    engine.OnExecuteError = [&](TIBScriptEngine&, int32_t no, int32_t, std::string_view, int32_t,
                                 const std::string& msg, bool&, bool&) {
         errors.push_back(std::to_string(no) + ": " + msg);
     };
