@@ -160,8 +160,6 @@ Times throughClientLibrary(const FreshDatabase& db, int count) {
     return times;
 }
 
-}  // namespace
-
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -174,6 +172,8 @@ struct Series {
         cpu.push_back(t.cpu);
     }
 };
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;

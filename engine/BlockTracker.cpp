@@ -37,7 +37,7 @@ public:
     TTail& operator=(const TTail&) = delete;
 
     // Whether the rule's letters stand right before the last byte, with an allowed byte before them.
-    bool HasBeforeLast(const TBlockKeywordRule& rule) const {
+    bool hasBeforeLast(const TBlockKeywordRule& rule) const {
         const size_t n = view_.size(), k = rule.letters.size();
         if (n < k + 1 || view_.substr(n - 1 - k, k) != rule.letters) return false;
         const auto before = static_cast<unsigned char>(n >= k + 2 ? view_[n - k - 2] : ' ');
@@ -66,7 +66,7 @@ void TScriptParser::TrackBlock() {
         if (!rule.after[last] && !(isEnd && atTerm)) continue;
         // An END whose terminator was just taken has counted already.
         if (isEnd && FollowsTakenTerm) continue;
-        if (tail.HasBeforeLast(rule)) {
+        if (tail.hasBeforeLast(rule)) {
             counted = &rule;
             break;
         }

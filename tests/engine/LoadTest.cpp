@@ -117,7 +117,7 @@ TEST(LoadTest, TextStaysUtf8UnderTheCLocale) {
     EXPECT_EQ(read, "INSERT INTO T VALUES ('Grüße');");
 }
 
-void ExpectOpenError(const std::string& path, const std::string& reason) {
+void expectOpenError(const std::string& path, const std::string& reason) {
     TIBScriptEngine engine;
     engine.SetScriptText("previous");
     try {
@@ -132,8 +132,8 @@ void ExpectOpenError(const std::string& path, const std::string& reason) {
 
 TEST(LoadTest, FilesThatCannotBeOpened) {
     TempDir dir;
-    ExpectOpenError((dir.Path() / "missing.sql").string(), "No such file or directory");
-    ExpectOpenError(dir.Path().string(), "Is a directory");
+    expectOpenError((dir.Path() / "missing.sql").string(), "No such file or directory");
+    expectOpenError(dir.Path().string(), "Is a directory");
 }
 
 TEST(LoadTest, FileWithoutReadPermission) {
@@ -141,7 +141,7 @@ TEST(LoadTest, FileWithoutReadPermission) {
     const auto path = dir.WriteFile("secret.sql", "SELECT 1;");
     std::filesystem::permissions(path, std::filesystem::perms::none);
     if (::geteuid() != 0) {
-        ExpectOpenError(path.string(), "Permission denied");
+        expectOpenError(path.string(), "Permission denied");
         return;
     }
     // Root reads every file: try as an ordinary user in a child process, who

@@ -167,7 +167,7 @@ TEST(ParseBlockTest, TableUnderUtf8Locale) {
     std::setlocale(LC_ALL, saved.c_str());
 }
 
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
     }
@@ -177,7 +177,7 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 // Bytes that are not UTF-8 next to block, routine and directive keywords act as
 // any other byte that is no neighbour of a keyword: each "@" of a text is
 // filled with such bytes and with as many "#", and the two parses must agree.
-void ExpectFillersAgree() {
+void expectFillersAgree() {
     const std::vector<std::string> texts = {
         "EXECUTE BLOCK AS BEGIN @ END;",
         "EXECUTE BLOCK AS BEGIN X = @; END@;",
@@ -214,13 +214,13 @@ void ExpectFillersAgree() {
     for (const std::string& text : texts) {
         for (const std::string& filler : fillers) {
             const std::string stand(filler.size(), '#');
-            SCOPED_TRACE(testing::PrintToString(ReplaceAll(text, "@", filler)));
-            const ParseOutcome expected = ParseText(ReplaceAll(text, "@", stand));
-            const ParseOutcome got = ParseText(ReplaceAll(text, "@", filler));
+            SCOPED_TRACE(testing::PrintToString(replaceAll(text, "@", filler)));
+            const ParseOutcome expected = ParseText(replaceAll(text, "@", stand));
+            const ParseOutcome got = ParseText(replaceAll(text, "@", filler));
             std::vector<ParsedStatement> statements = expected.statements;
-            for (ParsedStatement& s : statements) s.sql = ReplaceAll(s.sql, stand, filler);
+            for (ParsedStatement& s : statements) s.sql = replaceAll(s.sql, stand, filler);
             EXPECT_EQ(got.statements, statements);
-            EXPECT_EQ(got.error, ReplaceAll(expected.error, stand, filler));
+            EXPECT_EQ(got.error, replaceAll(expected.error, stand, filler));
         }
     }
 }
@@ -230,7 +230,7 @@ TEST(ParseBlockTest, BytesThatAreNotUtf8NextToKeywords) {
     for (const char* locale : {"C", "C.UTF-8"}) {
         SCOPED_TRACE(locale);
         if (std::setlocale(LC_ALL, locale) == nullptr) continue;
-        ExpectFillersAgree();
+        expectFillersAgree();
     }
     std::setlocale(LC_ALL, saved.c_str());
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::vector<ParsedStatement> Expected(const std::string& lineBreak) {
+std::vector<ParsedStatement> expected(const std::string& lineBreak) {
     std::vector<ParsedStatement> out;
     for (const auto& s : kRealStatements) {
         std::string sql;
@@ -19,7 +19,7 @@ std::vector<ParsedStatement> Expected(const std::string& lineBreak) {
     return out;
 }
 
-std::string WithLineBreaks(const std::string& text, const std::string& lineBreak) {
+std::string withLineBreaks(const std::string& text, const std::string& lineBreak) {
     std::string out;
     for (char c : text) {
         if (c == '\n') out += lineBreak; else out += c;
@@ -30,9 +30,9 @@ std::string WithLineBreaks(const std::string& text, const std::string& lineBreak
 TEST(ParseRealScriptTest, SplitsAsWritten) {
     for (const std::string lineBreak : {"\n", "\r\n"}) {
         SCOPED_TRACE(lineBreak == "\n" ? "LF" : "CR LF");
-        const ParseOutcome got = ParseText(WithLineBreaks(kRealScript, lineBreak));
+        const ParseOutcome got = ParseText(withLineBreaks(kRealScript, lineBreak));
         EXPECT_EQ(got.error, "");
-        EXPECT_EQ(got.statements, Expected(lineBreak));
+        EXPECT_EQ(got.statements, expected(lineBreak));
     }
 }
 

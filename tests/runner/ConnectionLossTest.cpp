@@ -96,7 +96,7 @@ struct BackgroundRun {
         result = std::async(std::launch::async, [args, run] { return RunVeskrun(args, run); });
     }
     // Sends veskrun a signal, once it runs (never to PID 0: that would be the test's own group).
-    void Signal(int signal) const {
+    void signal(int signal) const {
         for (int i = 0; i < 100 && pid == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (pid > 0) ::kill(pid, signal);
     }
@@ -133,10 +133,10 @@ void runCase(const CutCase& c) {
                 server.Kill();
                 break;
             case Cut::Interrupt:
-                run.Signal(SIGINT);
+                run.signal(SIGINT);
                 break;
             case Cut::Terminate:
-                run.Signal(SIGTERM);
+                run.signal(SIGTERM);
                 break;
         }
     }
@@ -180,7 +180,7 @@ TEST(RunCutShort, InterruptBetweenStatements) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             committed = rowCount(db.Values("SELECT COUNT(*) FROM T")) >= 3 * kChunk;
         }
-        if (committed) run.Signal(SIGINT);
+        if (committed) run.signal(SIGINT);
         ASSERT_EQ(run.result.wait_for(std::chrono::seconds(90)), std::future_status::ready);
         const ProgramResult result = run.result.get();
         ASSERT_TRUE(committed);

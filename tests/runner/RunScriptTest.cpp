@@ -373,7 +373,7 @@ public:
     ~ServerUser() { db_.Isql("DROP USER " + name_ + ";\nCOMMIT;"); }
     ServerUser(const ServerUser&) = delete;
     ServerUser& operator=(const ServerUser&) = delete;
-    const std::string& Name() const { return name_; }
+    const std::string& name() const { return name_; }
     const std::string& Password() const { return password_; }
 
 private:
@@ -390,7 +390,7 @@ TEST(SetUpReport, UserAndCharsetReachTheConnection) {
     PrivateServer server;
     TestDatabase db(server, MadeBy::Isql);
     const ServerUser user(db, "VESK_USER_" + std::to_string(::getpid()));
-    std::string lowerName = user.Name();
+    std::string lowerName = user.name();
     std::transform(lowerName.begin(), lowerName.end(), lowerName.begin(), ::tolower);
     auto script = db.Dir().WriteFile(
         "who.sql",
@@ -402,11 +402,11 @@ TEST(SetUpReport, UserAndCharsetReachTheConnection) {
         std::string row;
     } cases[] = {
         {"defaults", {}, "U=" + defaultUser + " | CS=4"},
-        {"-U and -P", {"-U" + user.Name(), "-P" + user.Password()}, "U=" + user.Name() + " | CS=4"},
-        {"-U in lower case", {"-U" + lowerName, "-P" + user.Password()}, "U=" + user.Name() + " | CS=4"},
+        {"-U and -P", {"-U" + user.name(), "-P" + user.Password()}, "U=" + user.name() + " | CS=4"},
+        {"-U in lower case", {"-U" + lowerName, "-P" + user.Password()}, "U=" + user.name() + " | CS=4"},
         {"-C WIN1252", {"-CWIN1252"}, "U=" + defaultUser + " | CS=53"},
         {"-C ISO8859_1 in lower case", {"-Ciso8859_1"}, "U=" + defaultUser + " | CS=21"},
-        {"-C NONE with -U", {"-CNONE", "-U" + user.Name(), "-P" + user.Password()}, "U=" + user.Name() + " | CS=0"},
+        {"-C NONE with -U", {"-CNONE", "-U" + user.name(), "-P" + user.Password()}, "U=" + user.name() + " | CS=0"},
     };
     std::string account = TestUser();
     std::transform(account.begin(), account.end(), account.begin(), ::toupper);

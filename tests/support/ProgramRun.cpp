@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::size_t kStampWithBlank = 22;  // "[dd.mm.yyyy hh:nn:ss] "
 
-std::vector<std::string> MergedEnvironment(const std::map<std::string, std::optional<std::string>>& changes) {
+std::vector<std::string> mergedEnvironment(const std::map<std::string, std::optional<std::string>>& changes) {
     std::vector<std::string> result;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view text(*entry);
@@ -34,14 +34,14 @@ std::vector<std::string> MergedEnvironment(const std::map<std::string, std::opti
     return result;
 }
 
-std::vector<char*> PointerList(std::vector<std::string>& texts) {
+std::vector<char*> pointerList(std::vector<std::string>& texts) {
     std::vector<char*> pointers;
     for (auto& text : texts) pointers.push_back(text.data());
     pointers.push_back(nullptr);
     return pointers;
 }
 
-[[noreturn]] void ChildExec(const ProgramRunOptions& options, int stdoutFd, int stderrFd, char** argv,
+[[noreturn]] void childExec(const ProgramRunOptions& options, int stdoutFd, int stderrFd, char** argv,
                             char** envp) {
     if (options.terminal) {
         ::setsid();
@@ -57,7 +57,7 @@ std::vector<char*> PointerList(std::vector<std::string>& texts) {
 }
 
 // Reads both descriptors until both are at their end or the deadline passes.
-bool Drain(int outFd, int errFd, std::string& out, std::string& err,
+bool drain(int outFd, int errFd, std::string& out, std::string& err,
            std::chrono::steady_clock::time_point deadline) {
     pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
     std::string* sinks[2] = {&out, &err};
@@ -91,9 +91,9 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     ExportTestCredentials();
     std::vector<std::string> argvTexts{program};
     argvTexts.insert(argvTexts.end(), args.begin(), args.end());
-    std::vector<std::string> envTexts = MergedEnvironment(options.env);
-    std::vector<char*> argv = PointerList(argvTexts);
-    std::vector<char*> envp = PointerList(envTexts);
+    std::vector<std::string> envTexts = mergedEnvironment(options.env);
+    std::vector<char*> argv = pointerList(argvTexts);
+    std::vector<char*> envp = pointerList(envTexts);
 
     int outRead = -1, outWrite = -1, errPipe[2];
     if (::pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -112,14 +112,14 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
 
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) ChildExec(options, outWrite, errPipe[1], argv.data(), envp.data());
+    if (pid == 0) childExec(options, outWrite, errPipe[1], argv.data(), envp.data());
     ::close(outWrite);
     ::close(errPipe[1]);
     if (options.onStart) options.onStart(pid);
 
     ProgramResult result;
     const auto deadline = std::chrono::steady_clock::now() + options.timeout;
-    const bool finished = Drain(outRead, errPipe[0], result.output, result.errorOutput, deadline);
+    const bool finished = drain(outRead, errPipe[0], result.output, result.errorOutput, deadline);
     if (!finished) ::kill(pid, SIGKILL);
     ::close(outRead);
     ::close(errPipe[0]);
