@@ -10,6 +10,7 @@ namespace vesk::db {
 
 namespace {
 
+// clang-format off
 constexpr CharsetInfo kCharsets[] = {
     {0, "NONE", nullptr, 1},         {1, "OCTETS", nullptr, 1},      {2, "ASCII", "ASCII", 1},
     {3, "UNICODE_FSS", nullptr, 3},  {4, "UTF8", nullptr, 4},        {5, "SJIS_0208", "SHIFT_JIS", 2},
@@ -29,6 +30,7 @@ constexpr CharsetInfo kCharsets[] = {
     {65, "WIN1258", "CP1258", 1},    {66, "TIS620", "TIS-620", 1},   {67, "GBK", "GBK", 2},
     {68, "CP943C", "CP932", 2},      {69, "GB18030", "GB18030", 4},
 };
+// clang-format on
 
 bool sameAscii(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

@@ -61,12 +61,14 @@ std::string_view ColourSequence(int colour) {
     // Palette order (black, blue, green, cyan, red, magenta, brown, grey) mapped
     // onto the terminal's; 8..15 are the bright forms. Colour 7 is the
     // terminal's own normal text.
+    // clang-format off
     static constexpr std::string_view kSequences[16] = {
         "\x1b[0;30m", "\x1b[0;34m", "\x1b[0;32m", "\x1b[0;36m",
         "\x1b[0;31m", "\x1b[0;35m", "\x1b[0;33m", "\x1b[0m",
         "\x1b[0;1;30m", "\x1b[0;1;34m", "\x1b[0;1;32m", "\x1b[0;1;36m",
         "\x1b[0;1;31m", "\x1b[0;1;35m", "\x1b[0;1;33m", "\x1b[0;1;37m",
     };
+    // clang-format on
     return kSequences[static_cast<unsigned>(colour) & 15u];
 }
 

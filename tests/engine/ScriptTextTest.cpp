@@ -10,6 +10,7 @@
 namespace {
 
 TEST(ScriptTextTest, LeadingCommentsLength) {
+    // clang-format off
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"  /* a */ -- b\r\nX", "X"},
         {"/*/ x */Y", "x */Y"},
@@ -19,6 +20,7 @@ TEST(ScriptTextTest, LeadingCommentsLength) {
         {"\t\r\nX /* c */", "X /* c */"},
         {"- -X", "- -X"},
     };
+    // clang-format on
     for (const auto& [text, rest] : cases) {
         EXPECT_EQ(text.substr(LeadingCommentsLength(text)), rest) << text;
     }

@@ -55,6 +55,7 @@ TEST(UpdateBlobValues, DatesInBothForms) {
         const char* text;
         TDateTime expected;
     };
+    // clang-format off
     const Case good[] = {
         {"31.12.2024", date(2024, 12, 31)},
         {"2024-12-31", date(2024, 12, 31)},
@@ -62,6 +63,7 @@ TEST(UpdateBlobValues, DatesInBothForms) {
         {" 29 . 02 . 2024 ", date(2024, 2, 29)},
         {"0001-01-01", date(1, 1, 1)},
     };
+    // clang-format on
     for (const Case& c : good) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ParseDateValue(c.text), c.expected);
