@@ -57,21 +57,25 @@ size_t floorLoop(const std::string& text) {
     size_t terminators = 0;
     for (char ch : text) {
         switch (state) {
-        case Normal:
-            if (prev == '/' && ch == '*') state = BlockComment;
-            else if (prev == '-' && ch == '-') state = LineComment;
-            else if (ch == '\'') state = String;
-            else if (ch == ';') ++terminators;
-            break;
-        case String:
-            if (ch == '\'') state = Normal;
-            break;
-        case BlockComment:
-            if (prev == '*' && ch == '/') state = Normal;
-            break;
-        case LineComment:
-            if (ch == '\n') state = Normal;
-            break;
+            case Normal:
+                if (prev == '/' && ch == '*')
+                    state = BlockComment;
+                else if (prev == '-' && ch == '-')
+                    state = LineComment;
+                else if (ch == '\'')
+                    state = String;
+                else if (ch == ';')
+                    ++terminators;
+                break;
+            case String:
+                if (ch == '\'') state = Normal;
+                break;
+            case BlockComment:
+                if (prev == '*' && ch == '/') state = Normal;
+                break;
+            case LineComment:
+                if (ch == '\n') state = Normal;
+                break;
         }
         prev = ch;
     }

@@ -3,9 +3,7 @@
 #include <cstring>
 
 namespace {
-std::string systemErrorText(int errnum) {
-    return std::strerror(errnum);
-}
+std::string systemErrorText(int errnum) { return std::strerror(errnum); }
 }  // namespace
 
 void RaiseFileOpenError(const std::string& fileName, int errnum) {

@@ -117,8 +117,7 @@ const CharsetInfo* charsetByCodePage(int codePage) {
 }
 
 Converter::Converter(std::string_view firebirdName) : info_(charsetByName(firebirdName)) {
-    if (info_ == nullptr)
-        throw EZDatabaseError("The character set " + std::string(firebirdName) + " is not supported");
+    if (info_ == nullptr) throw EZDatabaseError("The character set " + std::string(firebirdName) + " is not supported");
     if (info_->iconvName == nullptr) return;
     toSet_ = iconv_open(info_->iconvName, "UTF-8");
     toUtf8_ = iconv_open("UTF-8", info_->iconvName);
@@ -126,8 +125,7 @@ Converter::Converter(std::string_view firebirdName) : info_(charsetByName(firebi
         if (toSet_ != reinterpret_cast<iconv_t>(-1)) iconv_close(toSet_);
         if (toUtf8_ != reinterpret_cast<iconv_t>(-1)) iconv_close(toUtf8_);
         toSet_ = toUtf8_ = reinterpret_cast<iconv_t>(-1);
-        throw EZDatabaseError("The character set " + std::string(info_->name) +
-                              " cannot be converted on this system");
+        throw EZDatabaseError("The character set " + std::string(info_->name) + " cannot be converted on this system");
     }
 }
 
@@ -156,8 +154,8 @@ std::string_view Converter::fromUtf8(std::string_view text, std::string& convert
 std::string Converter::toUtf8(std::string_view bytes) const {
     if (!converts()) return std::string(bytes);
     return run(toUtf8_, bytes, bytes.size() * 2 + 16, [&](size_t at) {
-        throw EZDatabaseError("Invalid text in the character set " + std::string(info_->name) +
-                              " at byte " + std::to_string(at + 1));
+        throw EZDatabaseError("Invalid text in the character set " + std::string(info_->name) + " at byte " +
+                              std::to_string(at + 1));
     });
 }
 

@@ -78,35 +78,33 @@ void TScriptParser::TrackBlock() {
     const bool wasInBlock = InBlock();
     bool taken = false;
     switch (counted->keyword) {
-    case TBlockKeyword::Begin:
-        // The routine's body begins: its header no longer holds the statement.
-        AfterAs = false;
-        BodyStarted = true;
-        Blocks.push_back(TBlockKind::Begin);
-        break;
-    case TBlockKeyword::Case:
-        Blocks.push_back(TBlockKind::Case);
-        break;
-    case TBlockKeyword::End: {
-        if (Blocks.empty()) {
-            // The message shows the text without the terminator after the END.
-            if (atTerm) Pending.RemoveLast();
-            throw Exception("END of block without mating BEGIN " + TIBScriptEngine::PositionText(CurPoint) +
-                            ", query: " + std::string(Pending.View()));
+        case TBlockKeyword::Begin:
+            // The routine's body begins: its header no longer holds the statement.
+            AfterAs = false;
+            BodyStarted = true;
+            Blocks.push_back(TBlockKind::Begin);
+            break;
+        case TBlockKeyword::Case: Blocks.push_back(TBlockKind::Case); break;
+        case TBlockKeyword::End: {
+            if (Blocks.empty()) {
+                // The message shows the text without the terminator after the END.
+                if (atTerm) Pending.RemoveLast();
+                throw Exception("END of block without mating BEGIN " + TIBScriptEngine::PositionText(CurPoint) +
+                                ", query: " + std::string(Pending.View()));
+            }
+            const bool closesCase = Blocks.back() == TBlockKind::Case;
+            Blocks.pop_back();
+            // PSQL wants the terminator after a CASE expression inside a block; it
+            // goes after a BEGIN block and after the outermost block.
+            if (atTerm && !(closesCase && InBlock())) {
+                Pending.RemoveLast();
+                taken = true;
+            }
+            break;
         }
-        const bool closesCase = Blocks.back() == TBlockKind::Case;
-        Blocks.pop_back();
-        // PSQL wants the terminator after a CASE expression inside a block; it
-        // goes after a BEGIN block and after the outermost block.
-        if (atTerm && !(closesCase && InBlock())) {
-            Pending.RemoveLast();
-            taken = true;
-        }
-        break;
-    }
-    case TBlockKeyword::As:
-        if (InRoutineHeader()) AfterAs = true;
-        break;
+        case TBlockKeyword::As:
+            if (InRoutineHeader()) AfterAs = true;
+            break;
     }
 
     TermTaken = taken;

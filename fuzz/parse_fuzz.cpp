@@ -54,7 +54,8 @@ void require(bool condition, const char* what) {
 
 void checkParse(const TIBScriptEngine& engine) {
     const auto& directives = engine.Directives();
-    for (size_t i = 0; i < directives.size(); ++i) require(directives[i]->FIndex == static_cast<int32_t>(i), "directive index");
+    for (size_t i = 0; i < directives.size(); ++i)
+        require(directives[i]->FIndex == static_cast<int32_t>(i), "directive index");
     for (const auto& s : engine.Statements()) {
         require(!s->FSQL.empty(), "empty statement");
         require(s->FLine >= 1, "statement line");

@@ -61,7 +61,9 @@ TEST(LoadTest, BytesThatAreNotUtf8AreKept) {
         {"one byte 0xEF", "\xEF"},
         {"two bytes from 0xEF", "\xEF\xBB"},
         {"single-byte code page", "INSERT INTO T VALUES ('caf\xE9 \xE9\xE9');"},
-        {"truncated sequence then ASCII", "a\xE2\x82" "b"},
+        {"truncated sequence then ASCII",
+         "a\xE2\x82"
+         "b"},
         {"overlong and surrogate forms", "\xC0\xAF|\xED\xA0\x80|"},
         {"neighbours that form UTF-8", "\xC3\xA9\xA9"},
     };

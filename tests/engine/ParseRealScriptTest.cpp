@@ -12,7 +12,10 @@ std::vector<ParsedStatement> expected(const std::string& lineBreak) {
     for (const auto& s : kRealStatements) {
         std::string sql;
         for (char c : s.sql) {
-            if (c == '\n') sql += lineBreak; else sql += c;
+            if (c == '\n')
+                sql += lineBreak;
+            else
+                sql += c;
         }
         out.push_back({sql, s.line});
     }
@@ -22,7 +25,10 @@ std::vector<ParsedStatement> expected(const std::string& lineBreak) {
 std::string withLineBreaks(const std::string& text, const std::string& lineBreak) {
     std::string out;
     for (char c : text) {
-        if (c == '\n') out += lineBreak; else out += c;
+        if (c == '\n')
+            out += lineBreak;
+        else
+            out += c;
     }
     return out;
 }

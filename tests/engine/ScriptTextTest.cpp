@@ -57,7 +57,8 @@ TEST(ScriptTextTest, PointAtOffsetCountsAsTheParser) {
         const TStreamPoint point = PointAtOffset(text, text.size() - 1);
         EXPECT_EQ(point.Offset, static_cast<int64_t>(text.size() - 1));
         const ParseOutcome parsed = ParseText(text);
-        EXPECT_EQ(parsed.error, Error("Comments are closed without been opened " + TIBScriptEngine::PositionText(point)))
+        EXPECT_EQ(parsed.error,
+                  Error("Comments are closed without been opened " + TIBScriptEngine::PositionText(point)))
             << testing::PrintToString(text);
     }
 }

@@ -44,8 +44,7 @@ TEST(UpdateBlobValues, IntegersAcceptSignAndDigitsOnly) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(convertError([&] { StrToInt(bad); }), "\"" + std::string(bad) + "\" is an invalid integer");
     }
-    EXPECT_EQ(convertError([] { StrToInt64("9223372036854775808"); }),
-              "\"9223372036854775808\" is an invalid integer");
+    EXPECT_EQ(convertError([] { StrToInt64("9223372036854775808"); }), "\"9223372036854775808\" is an invalid integer");
     EXPECT_EQ(convertError([] { StrToInt64("-9223372036854775809"); }),
               "\"-9223372036854775809\" is an invalid integer");
 }

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "support/Credentials.h"
-#include "support/PrivateServer.h"
 #include "support/ExpectedLines.h"
+#include "support/PrivateServer.h"
 #include "support/ProgramRun.h"
 #include "support/TestDatabase.h"
 
@@ -129,15 +129,9 @@ void runCase(const CutCase& c) {
             case Cut::DropAttachment:
                 db.Isql("DELETE FROM MON$ATTACHMENTS WHERE " + kVeskrunAttachment + ";\nCOMMIT;");
                 break;
-            case Cut::KillServer:
-                server.Kill();
-                break;
-            case Cut::Interrupt:
-                run.signal(SIGINT);
-                break;
-            case Cut::Terminate:
-                run.signal(SIGTERM);
-                break;
+            case Cut::KillServer: server.Kill(); break;
+            case Cut::Interrupt: run.signal(SIGINT); break;
+            case Cut::Terminate: run.signal(SIGTERM); break;
         }
     }
     ASSERT_EQ(run.result.wait_for(std::chrono::seconds(90)), std::future_status::ready);

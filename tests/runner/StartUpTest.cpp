@@ -18,8 +18,8 @@
 #include "support/Ports.h"
 #include "support/ProgramRun.h"
 #include "support/Shell.h"
-#include "support/TestDatabase.h"
 #include "support/TempDir.h"
+#include "support/TestDatabase.h"
 
 namespace {
 
@@ -89,8 +89,10 @@ TEST_F(StartUp, ArgumentsGiveTheirLinesAndExitStatus) {
         {"silent", {"-S"}, {}, 0},
         {"errors only keeps the usage", {"-E"}, kUsage, 0},
         {"silent and errors only", {"-E", "-S"}, {}, 0},
-        {"flags and empty values", {"-N", "-T", "-U", "-P", "-C", "-D", "-l", "-D::x", "-L1", "-L2", "-L3"},
-         join({kBannerLines, kUsage}), 0},
+        {"flags and empty values",
+         {"-N", "-T", "-U", "-P", "-C", "-D", "-l", "-D::x", "-L1", "-L2", "-L3"},
+         join({kBannerLines, kUsage}),
+         0},
         {"-Sx", {"-Sx"}, {"Unknown parameter: -Sx"}, 1},
         {"lower-case s", {"-s"}, {"Unknown parameter: -s"}, 1},
         {"lone dash", {"-"}, {"Unknown parameter: -"}, 1},
@@ -101,12 +103,17 @@ TEST_F(StartUp, ArgumentsGiveTheirLinesAndExitStatus) {
         {"-L03", {"-L03"}, {"Database dialect must be 1, 2 or 3 only"}, 1},
         {"-L4", {"-L4"}, {"Database dialect must be 1, 2 or 3 only"}, 1},
         {"missing script", {"missing.sql"}, join({kBannerLines, {"Script file [missing.sql] does not exist"}}), 1},
-        {"silent keeps the missing-script line", {"-S", "missing.sql"}, {"Script file [missing.sql] does not exist"}, 1},
+        {"silent keeps the missing-script line",
+         {"-S", "missing.sql"},
+         {"Script file [missing.sql] does not exist"},
+         1},
         {"directory as script", {"-E", "."}, {"Script file [.] does not exist"}, 1},
         {"link to a directory", {"-E", "dirlink"}, {"Script file [dirlink] does not exist"}, 1},
         {"dangling link", {"-S", "deadlink"}, {"Script file [deadlink] does not exist"}, 1},
-        {"later script name wins", {"exists.sql", "missing.sql"},
-         join({kBannerLines, {"Script file [missing.sql] does not exist"}}), 1},
+        {"later script name wins",
+         {"exists.sql", "missing.sql"},
+         join({kBannerLines, {"Script file [missing.sql] does not exist"}}),
+         1},
         {"empty last argument clears the name", {"-E", "exists.sql", ""}, kUsage, 0},
         {"non-UTF-8 option", {"-" + nonUtf8}, {"Unknown parameter: -" + nonUtf8}, 1},
         {"non-UTF-8 script name", {"-S", nonUtf8}, {"Script file [" + nonUtf8 + "] does not exist"}, 1},
@@ -162,12 +169,24 @@ TEST_F(StartUp, OptionErrorsGoWhereTheLinesGoAtThatMoment) {
         int exitStatus = 1;
     };
     const Case cases[] = {
-        {"second log file option", {"-Va.log", "-vb.log", "-X"}, {}, {"Log file parameter specified second time"}, false},
+        {"second log file option",
+         {"-Va.log", "-vb.log", "-X"},
+         {},
+         {"Log file parameter specified second time"},
+         false},
         {"second -V", {"-va.log", "-Va.log"}, {}, {"Log file parameter specified second time"}, false},
         {"unknown option after the log file", {"-Va.log", "-X"}, {}, {"Unknown parameter: -X"}, false},
-        {"dialect error after the log file", {"-Va.log", "-L0"}, {}, {"Database dialect must be 1, 2 or 3 only"}, false},
+        {"dialect error after the log file",
+         {"-Va.log", "-L0"},
+         {},
+         {"Database dialect must be 1, 2 or 3 only"},
+         false},
         {"unknown option before the log file", {"-X", "-Va.log"}, {"Unknown parameter: -X"}, {}, true},
-        {"second log file option without a name", {"-Va.log", "-V"}, {}, {"Log file parameter specified second time"}, false},
+        {"second log file option without a name",
+         {"-Va.log", "-V"},
+         {},
+         {"Log file parameter specified second time"},
+         false},
         {"usage after the log file", {"-E", "-va.log", "-L2"}, {}, Lines(kUsage), false, 0},
     };
     for (const Case& c : cases) {
@@ -215,14 +234,18 @@ TEST_F(StartUp, LogFileThatIsTheScriptOrTheDatabaseIsRefused) {
         {"the last -D counts", {"exists.sql", "-Dother.fdb", "-Vv.fdb", "-Dv.fdb"}, {refused}},
         {"a database on the local server by its path", {"exists.sql", "-D" + absolute, "-Vv.fdb"}, {refused}},
         {"a database after localhost:", {"exists.sql", "-Dlocalhost:" + absolute, "-Vv.fdb"}, {refused}},
-        {"a database after 127.0.0.1 and a port", {"exists.sql", "-D127.0.0.1/" + port + ":" + absolute, "-Vv.fdb"},
+        {"a database after 127.0.0.1 and a port",
+         {"exists.sql", "-D127.0.0.1/" + port + ":" + absolute, "-Vv.fdb"},
          {refused}},
         {"a database after inet://localhost", {"exists.sql", "-Dinet://localhost/" + absolute, "-Vv.fdb"}, {refused}},
         {"a database after inet4:// with a port",
-         {"exists.sql", "-Dinet4://127.0.0.1:" + port + "/" + absolute, "-Vv.fdb"}, {refused}},
+         {"exists.sql", "-Dinet4://127.0.0.1:" + port + "/" + absolute, "-Vv.fdb"},
+         {refused}},
         // The earlier errors keep their order.
         {"an option error before the log option", {"-X", "-Vexists.sql", "exists.sql"}, {"Unknown parameter: -X"}},
-        {"a second log option", {"-Va.log", "-Vexists.sql", "exists.sql"}, {},
+        {"a second log option",
+         {"-Va.log", "-Vexists.sql", "exists.sql"},
+         {},
          {"Log file parameter specified second time"}},
     };
     for (const Case& c : cases) {
@@ -320,7 +343,8 @@ TEST_F(StartUp, StampIsTheLocalTimeOfTheProcess) {
         ASSERT_TRUE(HasStamp(result.output)) << result.output;
         const std::string stamp = result.output.substr(0, 21);
         bool matches = false;
-        for (std::time_t t = before; t <= after; ++t) matches = matches || stamp == utcStamp(t + zone.minutesAheadOfUtc * 60);
+        for (std::time_t t = before; t <= after; ++t)
+            matches = matches || stamp == utcStamp(t + zone.minutesAheadOfUtc * 60);
         EXPECT_TRUE(matches) << stamp;
     }
 }
@@ -387,8 +411,8 @@ TEST(StartUpOutput, ClosedConsolePipeDoesNotEndTheRun) {
     const auto path = db.Dir().WriteFile("many.sql", script);
     // The reader goes away after the first bytes; the run must still finish and commit.
     int status = -1;
-    const std::string pipeline = "cd " + ShellQuote(db.Dir().Path().string()) + " && " +
-                                 ShellQuote(VESKRUN_BINARY) + " " + ShellQuote(path.string()) +
+    const std::string pipeline = "cd " + ShellQuote(db.Dir().Path().string()) + " && " + ShellQuote(VESKRUN_BINARY) +
+                                 " " + ShellQuote(path.string()) +
                                  " -Dtest.fdb -T | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}";
     RunShell("bash -c " + ShellQuote(pipeline), &status);
     EXPECT_EQ(status, 0);
@@ -522,11 +546,9 @@ TEST(StartUpOutput, AppendingRunsKeepEachOthersLines) {
     ASSERT_TRUE(bytes.starts_with("old\r")) << bytes;
     const std::string summary = "Script execution completed (total statements: 1, execution time X), committing...";
     EXPECT_EQ(withoutDuration(LogFileMessages(bytes.substr(4))),
-              (std::vector<std::string>{"Script: " + held.path().string(),
-                                        "Script: " + other.string(), ">> R=other",
-                                        ">> SELECT 'other' AS R FROM RDB$DATABASE;", "Done statement 0, line 1", summary,
-                                        "Done.",
-                                        ">> R=held", ">> SELECT 'held' AS R FROM RDB$DATABASE;",
+              (std::vector<std::string>{"Script: " + held.path().string(), "Script: " + other.string(), ">> R=other",
+                                        ">> SELECT 'other' AS R FROM RDB$DATABASE;", "Done statement 0, line 1",
+                                        summary, "Done.", ">> R=held", ">> SELECT 'held' AS R FROM RDB$DATABASE;",
                                         "Done statement 0, line 1", summary, "Done."}));
 }
 

@@ -41,8 +41,7 @@ std::vector<char*> pointerList(std::vector<std::string>& texts) {
     return pointers;
 }
 
-[[noreturn]] void childExec(const ProgramRunOptions& options, int stdoutFd, int stderrFd, char** argv,
-                            char** envp) {
+[[noreturn]] void childExec(const ProgramRunOptions& options, int stdoutFd, int stderrFd, char** argv, char** envp) {
     if (options.terminal) {
         ::setsid();
         ::ioctl(stdoutFd, TIOCSCTTY, 0);
@@ -57,13 +56,13 @@ std::vector<char*> pointerList(std::vector<std::string>& texts) {
 }
 
 // Reads both descriptors until both are at their end or the deadline passes.
-bool drain(int outFd, int errFd, std::string& out, std::string& err,
-           std::chrono::steady_clock::time_point deadline) {
+bool drain(int outFd, int errFd, std::string& out, std::string& err, std::chrono::steady_clock::time_point deadline) {
     pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
     std::string* sinks[2] = {&out, &err};
     int open = 2;
     while (open > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
         if (ready < 0 && errno == EINTR) continue;
