@@ -105,17 +105,6 @@ void TIBScriptEngine::Clear() {
     FDirectives.clear();
 }
 
-void TIBScriptStatementList::KeepScript(std::shared_ptr<const void> holder) {
-    if (holder && (scripts_.empty() || scripts_.back() != holder)) scripts_.push_back(std::move(holder));
-}
-
-void TIBScriptStatementList::clear() {
-    blocks_.clear();
-    size_ = 0;
-    texts_.clear();
-    scripts_.clear();
-}
-
 void TIBScriptEngine::LoadFromFile(const std::string& fileName) {
     TScriptBuffer bytes = readScriptFile(fileName);
     // Bytes that are not UTF-8 stay as they are: the server refuses them in a
