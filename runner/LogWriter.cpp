@@ -30,10 +30,26 @@ ConsoleState& checkedConsole() {
     return console;
 }
 
+// The terminal sequence that switches the foreground to a palette colour.
+std::string_view colourSequence(int colour) {
+    // Palette order (black, blue, green, cyan, red, magenta, brown, grey) mapped
+    // onto the terminal's; 8..15 are the bright forms. Colour 7 is the
+    // terminal's own normal text.
+    // clang-format off
+    static constexpr std::string_view kSequences[16] = {
+        "\x1b[0;30m", "\x1b[0;34m", "\x1b[0;32m", "\x1b[0;36m",
+        "\x1b[0;31m", "\x1b[0;35m", "\x1b[0;33m", "\x1b[0m",
+        "\x1b[0;1;30m", "\x1b[0;1;34m", "\x1b[0;1;32m", "\x1b[0;1;36m",
+        "\x1b[0;1;31m", "\x1b[0;1;35m", "\x1b[0;1;33m", "\x1b[0;1;37m",
+    };
+    // clang-format on
+    return kSequences[static_cast<unsigned>(colour) & 15u];
+}
+
 // Appends a colour switch when it changes anything on a terminal.
 void switchColour(ConsoleState& console, int colour, std::string& out) {
     if (colour == console.colour) return;
-    if (console.isTerminal) out += ColourSequence(colour);
+    if (console.isTerminal) out += colourSequence(colour);
     console.colour = colour;
 }
 
@@ -56,21 +72,6 @@ std::int64_t truncateToInt64(double value) {
 }
 
 }  // namespace
-
-std::string_view ColourSequence(int colour) {
-    // Palette order (black, blue, green, cyan, red, magenta, brown, grey) mapped
-    // onto the terminal's; 8..15 are the bright forms. Colour 7 is the
-    // terminal's own normal text.
-    // clang-format off
-    static constexpr std::string_view kSequences[16] = {
-        "\x1b[0;30m", "\x1b[0;34m", "\x1b[0;32m", "\x1b[0;36m",
-        "\x1b[0;31m", "\x1b[0;35m", "\x1b[0;33m", "\x1b[0m",
-        "\x1b[0;1;30m", "\x1b[0;1;34m", "\x1b[0;1;32m", "\x1b[0;1;36m",
-        "\x1b[0;1;31m", "\x1b[0;1;35m", "\x1b[0;1;33m", "\x1b[0;1;37m",
-    };
-    // clang-format on
-    return kSequences[static_cast<unsigned>(colour) & 15u];
-}
 
 void WriteLog(std::string_view message, int colour) { WriteLog({}, message, colour); }
 

@@ -154,7 +154,10 @@ bool HasStamp(std::string_view line) {
            number(15) <= 59 && number(18) <= 60;
 }
 
-std::vector<std::string> StampedMessages(std::string_view bytes, char lineEnd) {
+namespace {
+
+// Messages of lines ended by `lineEnd`, each line's stamp checked and removed.
+std::vector<std::string> stampedMessages(std::string_view bytes, char lineEnd) {
     std::vector<std::string> messages;
     while (!bytes.empty()) {
         const std::size_t end = bytes.find(lineEnd);
@@ -174,6 +177,8 @@ std::vector<std::string> StampedMessages(std::string_view bytes, char lineEnd) {
     return messages;
 }
 
-std::vector<std::string> ConsoleMessages(std::string_view output) { return StampedMessages(output, '\n'); }
+}  // namespace
 
-std::vector<std::string> LogFileMessages(std::string_view bytes) { return StampedMessages(bytes, '\r'); }
+std::vector<std::string> ConsoleMessages(std::string_view output) { return stampedMessages(output, '\n'); }
+
+std::vector<std::string> LogFileMessages(std::string_view bytes) { return stampedMessages(bytes, '\r'); }
