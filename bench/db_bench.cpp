@@ -11,15 +11,15 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
-#include <algorithm>
 #include <functional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "common/Exceptions.h"
 #include "db/ClientLibrary.h"
@@ -92,7 +92,9 @@ private:
     double cpu_;
 };
 
-std::string insertText(int i) { return "insert into bench values (" + std::to_string(i) + ", 'name " + std::to_string(i) + "')"; }
+std::string insertText(int i) {
+    return "insert into bench values (" + std::to_string(i) + ", 'name " + std::to_string(i) + "')";
+}
 
 Times throughLayer(const FreshDatabase& db, int count) {
     TZConnection connection;
@@ -149,8 +151,8 @@ Times throughClientLibrary(const FreshDatabase& db, int count) {
     const Stopwatch watch;
     for (int i = 0; i < count; ++i) {
         const std::string text = insertText(i);
-        attachment->execute(&status, transaction, static_cast<unsigned>(text.size()), text.c_str(), 3, nullptr,
-                            nullptr, nullptr, nullptr);
+        attachment->execute(&status, transaction, static_cast<unsigned>(text.size()), text.c_str(), 3, nullptr, nullptr,
+                            nullptr, nullptr);
     }
     transaction->commit(&status);
     const Times times = watch.elapsed();
@@ -159,8 +161,6 @@ Times throughClientLibrary(const FreshDatabase& db, int count) {
     status.dispose();
     return times;
 }
-
-}  // namespace
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -174,6 +174,8 @@ struct Series {
         cpu.push_back(t.cpu);
     }
 };
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;

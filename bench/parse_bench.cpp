@@ -13,7 +13,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Mostly block comments, line comments and long string literals.
-std::string CommentHeavyScript(size_t size) {
+std::string commentHeavyScript(size_t size) {
     const std::string blockComment = "/*" + std::string(2000, 'c') + "\n" + std::string(2000, 'd') + " */\n";
     std::string lineComments;
     for (int i = 0; i < 20; ++i) lineComments += "-- " + std::string(100, 'l') + " ; begin end\n";
@@ -29,7 +29,7 @@ std::string CommentHeavyScript(size_t size) {
 }
 
 // Short statements, with a few SET TERM sections and PSQL bodies.
-std::string ShortStatementScript(int statements) {
+std::string shortStatementScript(int statements) {
     std::string text;
     int count = 0;
     for (int n = 0; count < statements; ++n) {
@@ -51,27 +51,31 @@ std::string ShortStatementScript(int statements) {
 }
 
 // The floor: what any scanner must do at least.
-size_t FloorLoop(const std::string& text) {
+size_t floorLoop(const std::string& text) {
     enum { Normal, String, BlockComment, LineComment } state = Normal;
     char prev = 0;
     size_t terminators = 0;
     for (char ch : text) {
         switch (state) {
-        case Normal:
-            if (prev == '/' && ch == '*') state = BlockComment;
-            else if (prev == '-' && ch == '-') state = LineComment;
-            else if (ch == '\'') state = String;
-            else if (ch == ';') ++terminators;
-            break;
-        case String:
-            if (ch == '\'') state = Normal;
-            break;
-        case BlockComment:
-            if (prev == '*' && ch == '/') state = Normal;
-            break;
-        case LineComment:
-            if (ch == '\n') state = Normal;
-            break;
+            case Normal:
+                if (prev == '/' && ch == '*')
+                    state = BlockComment;
+                else if (prev == '-' && ch == '-')
+                    state = LineComment;
+                else if (ch == '\'')
+                    state = String;
+                else if (ch == ';')
+                    ++terminators;
+                break;
+            case String:
+                if (ch == '\'') state = Normal;
+                break;
+            case BlockComment:
+                if (prev == '*' && ch == '/') state = Normal;
+                break;
+            case LineComment:
+                if (ch == '\n') state = Normal;
+                break;
         }
         prev = ch;
     }
@@ -79,7 +83,7 @@ size_t FloorLoop(const std::string& text) {
 }
 
 template <class F>
-double BestSeconds(int runs, F&& run) {
+double bestSeconds(int runs, F&& run) {
     double best = 1e9;
     for (int i = 0; i < runs; ++i) {
         const auto start = Clock::now();
@@ -89,17 +93,17 @@ double BestSeconds(int runs, F&& run) {
     return best;
 }
 
-void Measure(const char* name, const std::string& text, int runs) {
+void measure(const char* name, const std::string& text, int runs) {
     TIBScriptEngine engine;
     engine.SetScriptText(text);
     size_t statements = 0;
-    const double parse = BestSeconds(runs, [&] {
+    const double parse = bestSeconds(runs, [&] {
         engine.Clear();
         engine.ParseScript();
         statements = engine.Statements().size();
     });
     volatile size_t sink = 0;
-    const double floor = BestSeconds(runs, [&] { sink = sink + FloorLoop(text); });
+    const double floor = bestSeconds(runs, [&] { sink = sink + floorLoop(text); });
     const double mb = static_cast<double>(text.size()) / (1024.0 * 1024.0);
     std::printf("%s: %.1f MB, %zu statements\n", name, mb, statements);
     std::printf("  ParseScript: %8.1f MB/s  %12.0f statements/s  (%.3f s)\n", mb / parse, statements / parse, parse);
@@ -110,7 +114,7 @@ void Measure(const char* name, const std::string& text, int runs) {
 }  // namespace
 
 int main() {
-    Measure("(a) comments and long literals", CommentHeavyScript(50u * 1024u * 1024u), 7);
-    Measure("(b) short statements", ShortStatementScript(200000), 7);
+    measure("(a) comments and long literals", commentHeavyScript(50u * 1024u * 1024u), 7);
+    measure("(b) short statements", shortStatementScript(200000), 7);
     return 0;
 }

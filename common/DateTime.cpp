@@ -7,7 +7,7 @@
 namespace {
 
 // Days from 1970-01-01 for a civil date (H. Hinnant's algorithm).
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
     const int64_t era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -16,7 +16,7 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
     return era * 146097 + static_cast<int64_t>(doe) - 719468;
 }
 
-void CivilFromDays(int64_t z, int& y, int& m, int& d) {
+void civilFromDays(int64_t z, int& y, int& m, int& d) {
     z += 719468;
     const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
     const unsigned doe = static_cast<unsigned>(z - era * 146097);
@@ -31,7 +31,7 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
 
 constexpr int64_t kUnixEpochInDelphiDays = 25569;  // 1970-01-01 - 1899-12-30
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 }  // namespace
 
@@ -51,9 +51,9 @@ TDateTime Now() {
 bool TryEncodeDate(int year, int month, int day, TDateTime& result) {
     static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
-    int limit = kDays[month - 1] + (month == 2 && IsLeap(year) ? 1 : 0);
+    int limit = kDays[month - 1] + (month == 2 && isLeap(year) ? 1 : 0);
     if (day > limit) return false;
-    result = static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
+    result = static_cast<double>(daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
                                  kUnixEpochInDelphiDays);
     return true;
 }
@@ -75,7 +75,7 @@ DateTimeParts DecodeDateTime(TDateTime value) {
         ticks -= static_cast<int64_t>(kSecondsPerDay) * 10000;
         days += 1;
     }
-    CivilFromDays(static_cast<int64_t>(days) - kUnixEpochInDelphiDays, p.year, p.month, p.day);
+    civilFromDays(static_cast<int64_t>(days) - kUnixEpochInDelphiDays, p.year, p.month, p.day);
     p.fraction = static_cast<int>(ticks % 10000);
     int64_t secs = ticks / 10000;
     p.second = static_cast<int>(secs % 60);

@@ -3,15 +3,13 @@
 #include <cstring>
 
 namespace {
-std::string SystemErrorText(int errnum) {
-    return std::strerror(errnum);
-}
+std::string systemErrorText(int errnum) { return std::strerror(errnum); }
 }  // namespace
 
 void RaiseFileOpenError(const std::string& fileName, int errnum) {
-    throw EFOpenError("Unable to open file \"" + fileName + "\": " + SystemErrorText(errnum));
+    throw EFOpenError("Unable to open file \"" + fileName + "\": " + systemErrorText(errnum));
 }
 
 void RaiseFileCreateError(const std::string& fileName, int errnum) {
-    throw EFCreateError("Unable to create file \"" + fileName + "\": " + SystemErrorText(errnum));
+    throw EFCreateError("Unable to create file \"" + fileName + "\": " + systemErrorText(errnum));
 }

@@ -21,11 +21,11 @@ private:
     std::string message_;
 };
 
-#define VESK_DECLARE_EXCEPTION(Name, Base)                                          \
-    class Name : public Base {                                                      \
-    public:                                                                         \
-        using Base::Base;                                                           \
-        std::string_view ClassName() const noexcept override { return #Name; }      \
+#define VESK_DECLARE_EXCEPTION(Name, Base)                                     \
+    class Name : public Base {                                                 \
+    public:                                                                    \
+        using Base::Base;                                                      \
+        std::string_view ClassName() const noexcept override { return #Name; } \
     }
 
 // Silent abort: ends a run whose error was already reported.

@@ -6,14 +6,14 @@
 
 namespace {
 
-bool IsAscii(std::string_view text) {
+bool isAscii(std::string_view text) {
     for (unsigned char c : text) {
         if (c >= 0x80) return false;
     }
     return true;
 }
 
-std::string AsciiUpper(std::string_view text) {
+std::string asciiUpper(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -24,7 +24,7 @@ std::string AsciiUpper(std::string_view text) {
 }  // namespace
 
 std::string UpperCase(std::string_view text) {
-    if (IsAscii(text)) return AsciiUpper(text);
+    if (isAscii(text)) return asciiUpper(text);
 
     std::string out;
     out.reserve(text.size());
@@ -55,7 +55,7 @@ std::string UpperCase(std::string_view text) {
 }
 
 bool SameText(std::string_view a, std::string_view b) {
-    if (IsAscii(a) && IsAscii(b)) {
+    if (isAscii(a) && isAscii(b)) {
         if (a.size() != b.size()) return false;
         for (size_t i = 0; i < a.size(); ++i) {
             char x = a[i], y = b[i];

@@ -19,9 +19,8 @@ Attachment::Attachment(const ConnectParams& params, Mode mode)
 
     Handle<Firebird::IProvider> provider(library_->Master()->getDispatcher());
     Firebird::IAttachment* attachment =
-        mode == Mode::Create
-            ? provider->createDatabase(&status_, params.database.c_str(), dpb.length(), dpb.buffer())
-            : provider->attachDatabase(&status_, params.database.c_str(), dpb.length(), dpb.buffer());
+        mode == Mode::Create ? provider->createDatabase(&status_, params.database.c_str(), dpb.length(), dpb.buffer())
+                             : provider->attachDatabase(&status_, params.database.c_str(), dpb.length(), dpb.buffer());
     status_.check();
     attachment_.reset(attachment);
 }
@@ -55,11 +54,10 @@ void Attachment::rollback() {
     rollbackTransaction(status_, transaction_);
 }
 
-Attachment::Immediate Attachment::executeImmediate(Firebird::ITransaction* transaction,
-                                                   std::string_view serverText) {
-    Firebird::ITransaction* left = attachment_->execute(&status_, transaction, static_cast<unsigned>(serverText.size()),
-                                                        sqlTextPointer(serverText), 3, nullptr, nullptr, nullptr,
-                                                        nullptr);
+Attachment::Immediate Attachment::executeImmediate(Firebird::ITransaction* transaction, std::string_view serverText) {
+    Firebird::ITransaction* left =
+        attachment_->execute(&status_, transaction, static_cast<unsigned>(serverText.size()),
+                             sqlTextPointer(serverText), 3, nullptr, nullptr, nullptr, nullptr);
     if (status_.failedWith(isc_dsql_sqlda_err)) {
         status_.clear();
         return Immediate::NeedsPrepare;

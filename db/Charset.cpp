@@ -10,6 +10,7 @@ namespace vesk::db {
 
 namespace {
 
+// clang-format off
 constexpr CharsetInfo kCharsets[] = {
     {0, "NONE", nullptr, 1},         {1, "OCTETS", nullptr, 1},      {2, "ASCII", "ASCII", 1},
     {3, "UNICODE_FSS", nullptr, 3},  {4, "UTF8", nullptr, 4},        {5, "SJIS_0208", "SHIFT_JIS", 2},
@@ -29,6 +30,7 @@ constexpr CharsetInfo kCharsets[] = {
     {65, "WIN1258", "CP1258", 1},    {66, "TIS620", "TIS-620", 1},   {67, "GBK", "GBK", 2},
     {68, "CP943C", "CP932", 2},      {69, "GB18030", "GB18030", 4},
 };
+// clang-format on
 
 bool sameAscii(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -115,8 +117,7 @@ const CharsetInfo* charsetByCodePage(int codePage) {
 }
 
 Converter::Converter(std::string_view firebirdName) : info_(charsetByName(firebirdName)) {
-    if (info_ == nullptr)
-        throw EZDatabaseError("The character set " + std::string(firebirdName) + " is not supported");
+    if (info_ == nullptr) throw EZDatabaseError("The character set " + std::string(firebirdName) + " is not supported");
     if (info_->iconvName == nullptr) return;
     toSet_ = iconv_open(info_->iconvName, "UTF-8");
     toUtf8_ = iconv_open("UTF-8", info_->iconvName);
@@ -124,8 +125,7 @@ Converter::Converter(std::string_view firebirdName) : info_(charsetByName(firebi
         if (toSet_ != reinterpret_cast<iconv_t>(-1)) iconv_close(toSet_);
         if (toUtf8_ != reinterpret_cast<iconv_t>(-1)) iconv_close(toUtf8_);
         toSet_ = toUtf8_ = reinterpret_cast<iconv_t>(-1);
-        throw EZDatabaseError("The character set " + std::string(info_->name) +
-                              " cannot be converted on this system");
+        throw EZDatabaseError("The character set " + std::string(info_->name) + " cannot be converted on this system");
     }
 }
 
@@ -154,8 +154,8 @@ std::string_view Converter::fromUtf8(std::string_view text, std::string& convert
 std::string Converter::toUtf8(std::string_view bytes) const {
     if (!converts()) return std::string(bytes);
     return run(toUtf8_, bytes, bytes.size() * 2 + 16, [&](size_t at) {
-        throw EZDatabaseError("Invalid text in the character set " + std::string(info_->name) +
-                              " at byte " + std::to_string(at + 1));
+        throw EZDatabaseError("Invalid text in the character set " + std::string(info_->name) + " at byte " +
+                              std::to_string(at + 1));
     });
 }
 

@@ -12,7 +12,7 @@ bool IsConnectionLoss(const EZDatabaseError& error) {
     if (error.SQLState().starts_with("08")) return true;
     // Codes whose SQLSTATE a client library may map otherwise.
     static constexpr std::array<intptr_t, 9> kLost = {
-        isc_network_error, isc_net_read_err,     isc_net_write_err, isc_att_shutdown,        isc_shutdown,
+        isc_network_error, isc_net_read_err,       isc_net_write_err, isc_att_shutdown,        isc_shutdown,
         isc_conn_lost,     isc_lost_db_connection, isc_bad_db_handle, isc_net_server_shutdown,
     };
     return std::find(kLost.begin(), kLost.end(), error.ErrorCode()) != kLost.end();

@@ -72,8 +72,8 @@ void Statement::prepare(std::string_view serverText) {
     Attachment& attachment = *attachment_;
     Status& status = attachment.status();
     Firebird::ITransaction* transaction = attachment.inTransaction() ? attachment.transaction() : ownTransaction_.get();
-    statement_.reset(attachment.get()->prepare(&status, transaction,
-                                               static_cast<unsigned>(serverText.size()), sqlTextPointer(serverText), 3,
+    statement_.reset(attachment.get()->prepare(&status, transaction, static_cast<unsigned>(serverText.size()),
+                                               sqlTextPointer(serverText), 3,
                                                Firebird::IStatement::PREPARE_PREFETCH_METADATA));
     status.check();
     hasCursor_ = (statement_->getFlags(&status) & Firebird::IStatement::FLAG_HAS_CURSOR) != 0;
@@ -158,8 +158,8 @@ void Statement::execute(const Inputs& inputs) {
             status.check();
             cursor.consumed();
         } else {
-            Firebird::ITransaction* left = statement_->execute(&status, transaction, inMeta.get(), inBuffer.data(),
-                                                               outMeta_.get(), row_.data());
+            Firebird::ITransaction* left =
+                statement_->execute(&status, transaction, inMeta.get(), inBuffer.data(), outMeta_.get(), row_.data());
             status.check();
             afterExecute(transaction, left);
         }
@@ -191,8 +191,8 @@ void Statement::open(const Inputs& inputs) {
             next();
         } else {
             // EXECUTE PROCEDURE and RETURNING: the outputs are the one row.
-            Firebird::ITransaction* left = statement_->execute(&status, transaction, inMeta.get(), inBuffer.data(),
-                                                               outMeta_.get(), row_.data());
+            Firebird::ITransaction* left =
+                statement_->execute(&status, transaction, inMeta.get(), inBuffer.data(), outMeta_.get(), row_.data());
             status.check();
             afterExecute(transaction, left);
             rowTransaction_ = left;
@@ -331,8 +331,8 @@ std::vector<unsigned char> Statement::buildInput(const Inputs& inputs, Firebird:
                     slot.bytes = p->Bytes();
                 } else {
                     const bool octets = slot.target.charset == kOctets;
-                    slot.bytes = octets ? std::string_view(p->Bytes())
-                                        : att.converter().fromUtf8(p->Bytes(), slot.converted);
+                    slot.bytes =
+                        octets ? std::string_view(p->Bytes()) : att.converter().fromUtf8(p->Bytes(), slot.converted);
                     if (slot.bytes.size() > 32765)
                         throw EZDatabaseError("The text for parameter " + std::to_string(i + 1) +
                                               " is longer than 32765 bytes");
@@ -387,15 +387,15 @@ std::vector<unsigned char> Statement::buildInput(const Inputs& inputs, Firebird:
             if (kind == TZParam::Kind::TextBlob && slot.param->CodePage() != 65001) {
                 const CharsetInfo* source = charsetByCodePage(slot.param->CodePage());
                 if (source == nullptr)
-                    throw EZDatabaseError("Code page " + std::to_string(slot.param->CodePage()) +
-                                          " is not supported");
+                    throw EZDatabaseError("Code page " + std::to_string(slot.param->CodePage()) + " is not supported");
                 converted = Converter(source->name).toUtf8(content);
                 content = converted;
             }
             // Blob segments are taken as they are: text goes in the set it is described in.
             if (slot.textBlob && slot.textSet != kUtf8) {
                 const CharsetInfo* info = charsetById(slot.textSet);
-                if (info != nullptr && info->iconvName != nullptr) content = Converter(info->name).fromUtf8(content, inSet);
+                if (info != nullptr && info->iconvName != nullptr)
+                    content = Converter(info->name).fromUtf8(content, inSet);
             }
             ISC_QUAD id{};
             Handle<Firebird::IBlob> blob(att.get()->createBlob(&status, transaction, &id, 0, nullptr));

@@ -114,7 +114,8 @@ void TZQuery::Prepare() {
     statement_.reset();
     vesk::db::Attachment& attachment = attachmentOf(connection_);
     std::string converted;
-    statement_ = std::make_unique<vesk::db::Statement>(attachment, attachment.converter().fromUtf8(serverSql_, converted));
+    statement_ =
+        std::make_unique<vesk::db::Statement>(attachment, attachment.converter().fromUtf8(serverSql_, converted));
 }
 
 bool TZQuery::Prepared() const { return statement_ != nullptr && statement_->alive(); }

@@ -37,7 +37,7 @@ public:
     TTail& operator=(const TTail&) = delete;
 
     // Whether the rule's letters stand right before the last byte, with an allowed byte before them.
-    bool HasBeforeLast(const TBlockKeywordRule& rule) const {
+    bool hasBeforeLast(const TBlockKeywordRule& rule) const {
         const size_t n = view_.size(), k = rule.letters.size();
         if (n < k + 1 || view_.substr(n - 1 - k, k) != rule.letters) return false;
         const auto before = static_cast<unsigned char>(n >= k + 2 ? view_[n - k - 2] : ' ');
@@ -66,7 +66,7 @@ void TScriptParser::TrackBlock() {
         if (!rule.after[last] && !(isEnd && atTerm)) continue;
         // An END whose terminator was just taken has counted already.
         if (isEnd && FollowsTakenTerm) continue;
-        if (tail.HasBeforeLast(rule)) {
+        if (tail.hasBeforeLast(rule)) {
             counted = &rule;
             break;
         }
@@ -78,35 +78,33 @@ void TScriptParser::TrackBlock() {
     const bool wasInBlock = InBlock();
     bool taken = false;
     switch (counted->keyword) {
-    case TBlockKeyword::Begin:
-        // The routine's body begins: its header no longer holds the statement.
-        AfterAs = false;
-        BodyStarted = true;
-        Blocks.push_back(TBlockKind::Begin);
-        break;
-    case TBlockKeyword::Case:
-        Blocks.push_back(TBlockKind::Case);
-        break;
-    case TBlockKeyword::End: {
-        if (Blocks.empty()) {
-            // The message shows the text without the terminator after the END.
-            if (atTerm) Pending.RemoveLast();
-            throw Exception("END of block without mating BEGIN " + TIBScriptEngine::PositionText(CurPoint) +
-                            ", query: " + std::string(Pending.View()));
+        case TBlockKeyword::Begin:
+            // The routine's body begins: its header no longer holds the statement.
+            AfterAs = false;
+            BodyStarted = true;
+            Blocks.push_back(TBlockKind::Begin);
+            break;
+        case TBlockKeyword::Case: Blocks.push_back(TBlockKind::Case); break;
+        case TBlockKeyword::End: {
+            if (Blocks.empty()) {
+                // The message shows the text without the terminator after the END.
+                if (atTerm) Pending.RemoveLast();
+                throw Exception("END of block without mating BEGIN " + TIBScriptEngine::PositionText(CurPoint) +
+                                ", query: " + std::string(Pending.View()));
+            }
+            const bool closesCase = Blocks.back() == TBlockKind::Case;
+            Blocks.pop_back();
+            // PSQL wants the terminator after a CASE expression inside a block; it
+            // goes after a BEGIN block and after the outermost block.
+            if (atTerm && !(closesCase && InBlock())) {
+                Pending.RemoveLast();
+                taken = true;
+            }
+            break;
         }
-        const bool closesCase = Blocks.back() == TBlockKind::Case;
-        Blocks.pop_back();
-        // PSQL wants the terminator after a CASE expression inside a block; it
-        // goes after a BEGIN block and after the outermost block.
-        if (atTerm && !(closesCase && InBlock())) {
-            Pending.RemoveLast();
-            taken = true;
-        }
-        break;
-    }
-    case TBlockKeyword::As:
-        if (InRoutineHeader()) AfterAs = true;
-        break;
+        case TBlockKeyword::As:
+            if (InRoutineHeader()) AfterAs = true;
+            break;
     }
 
     TermTaken = taken;

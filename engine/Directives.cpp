@@ -15,18 +15,18 @@ constexpr std::string_view kIfNotExists = "{$IFNOTEXISTS ";
 constexpr std::string_view kElse = "{$ELSE}";
 constexpr std::string_view kEndIf = "{$ENDIF}";
 
-[[noreturn]] void RaiseOutOfRange() { throw EArgumentOutOfRangeException("Argument out of range"); }
+[[noreturn]] void raiseOutOfRange() { throw EArgumentOutOfRangeException("Argument out of range"); }
 
 template <class T>
-void DropLast(std::vector<T>& list, size_t count) {
-    if (list.size() < count) RaiseOutOfRange();
+void dropLast(std::vector<T>& list, size_t count) {
+    if (list.size() < count) raiseOutOfRange();
     list.resize(list.size() - count);
 }
 
 }  // namespace
 
 TIBScriptDirective* TScriptParser::TopDirective() const {
-    if (DirStack.empty()) RaiseOutOfRange();
+    if (DirStack.empty()) raiseOutOfRange();
     return DirStack.back();
 }
 
@@ -59,11 +59,11 @@ void TScriptParser::EndDirective() {
     if (Braces.size() < 2) Fail("$ENDIF has no prepending directive ");
     const TStreamPoint opener = Braces[Braces.size() - 2];
     if (TextAtOffsetIs(Script, opener, kIfExists) || TextAtOffsetIs(Script, opener, kIfNotExists)) {
-        DropLast(Braces, 2);
-        DropLast(DirStack, 1);
+        dropLast(Braces, 2);
+        dropLast(DirStack, 1);
     } else if (TextAtOffsetIs(Script, opener, kElse)) {
-        DropLast(Braces, 3);
-        DropLast(DirStack, 1);
+        dropLast(Braces, 3);
+        dropLast(DirStack, 1);
     } else {
         Fail("Floating $ENDIF directive ");
     }

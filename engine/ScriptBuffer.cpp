@@ -11,17 +11,17 @@ namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
 
-size_t RoundUp(size_t size, size_t unit) { return (size + unit - 1) / unit * unit; }
+size_t roundUp(size_t size, size_t unit) { return (size + unit - 1) / unit * unit; }
 
-size_t PageSize() { return static_cast<size_t>(::sysconf(_SC_PAGESIZE)); }
+size_t pageSize() { return static_cast<size_t>(::sysconf(_SC_PAGESIZE)); }
 
 // Huge pages only come whole and aligned: a big room starts on a boundary.
-size_t AlignmentFor(size_t capacity) { return capacity >= kHugePage ? kHugePage : PageSize(); }
+size_t alignmentFor(size_t capacity) { return capacity >= kHugePage ? kHugePage : pageSize(); }
 
-void AdviseHugePages(char* data, size_t capacity) {
+void adviseHugePages(char* data, size_t capacity) {
 #ifdef MADV_HUGEPAGE
     // Only advice: without huge pages the room works all the same.
-    if (capacity >= kHugePage) ::madvise(data, RoundUp(capacity, PageSize()), MADV_HUGEPAGE);
+    if (capacity >= kHugePage) ::madvise(data, roundUp(capacity, pageSize()), MADV_HUGEPAGE);
 #else
     (void)data;
     (void)capacity;
@@ -32,16 +32,16 @@ void AdviseHugePages(char* data, size_t capacity) {
 
 TScriptBuffer::TScriptBuffer(size_t capacity) {
     if (capacity == 0) return;
-    const size_t alignment = AlignmentFor(capacity);
+    const size_t alignment = alignmentFor(capacity);
     // The extra room for the alignment is only address space: no page of it is touched.
-    const size_t mappingSize = RoundUp(capacity, PageSize()) + alignment - PageSize();
+    const size_t mappingSize = roundUp(capacity, pageSize()) + alignment - pageSize();
     void* mapping = ::mmap(nullptr, mappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED) throw std::bad_alloc();
     mapping_ = mapping;
     mappingSize_ = mappingSize;
-    data_ = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(mapping), alignment));
+    data_ = reinterpret_cast<char*>(roundUp(reinterpret_cast<uintptr_t>(mapping), alignment));
     capacity_ = capacity;
-    AdviseHugePages(data_, capacity_);
+    adviseHugePages(data_, capacity_);
 }
 
 TScriptBuffer::~TScriptBuffer() { Release(); }
@@ -72,14 +72,14 @@ void TScriptBuffer::Grow(size_t capacity) {
         return;
     }
     const size_t offset = static_cast<size_t>(data_ - static_cast<char*>(mapping_));
-    const size_t mappingSize = offset + RoundUp(capacity, PageSize());
+    const size_t mappingSize = offset + roundUp(capacity, pageSize());
     void* mapping = ::mremap(mapping_, mappingSize_, mappingSize, MREMAP_MAYMOVE);
     if (mapping == MAP_FAILED) throw std::bad_alloc();
     mapping_ = mapping;
     mappingSize_ = mappingSize;
     data_ = static_cast<char*>(mapping) + offset;
     capacity_ = capacity;
-    AdviseHugePages(data_, capacity_);
+    adviseHugePages(data_, capacity_);
 }
 
 void TScriptBuffer::Release() noexcept {

@@ -25,7 +25,7 @@ public:
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return fd_; }
+    int get() const { return fd_; }
 
 private:
     int fd_;
@@ -33,12 +33,12 @@ private:
 
 constexpr size_t kMaxScriptSize = static_cast<size_t>(std::numeric_limits<int32_t>::max());
 
-[[noreturn]] void RaiseTooLarge(const std::string& fileName) {
+[[noreturn]] void raiseTooLarge(const std::string& fileName) {
     throw EStreamError("Script file \"" + fileName + "\" is too large: 2 GiB or more");
 }
 
 // Reads until `size` bytes are in or the file ends; gives the count read.
-size_t ReadUpTo(int fd, char* into, size_t size, const std::string& fileName) {
+size_t readUpTo(int fd, char* into, size_t size, const std::string& fileName) {
     size_t filled = 0;
     while (filled < size) {
         const ssize_t n = ::read(fd, into + filled, size - filled);
@@ -55,28 +55,28 @@ size_t ReadUpTo(int fd, char* into, size_t size, const std::string& fileName) {
 // The script's bytes, less a UTF-8 byte-order mark. The size the descriptor gives sizes the buffer
 // once; the file may still grow while it is read, and a pipe's size is not
 // known, so reading goes on in growing steps until the end.
-TScriptBuffer ReadScriptFile(const std::string& fileName) {
+TScriptBuffer readScriptFile(const std::string& fileName) {
     FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0) RaiseFileOpenError(fileName, errno);
+    if (file.get() < 0) RaiseFileOpenError(fileName, errno);
     struct stat info {};
-    if (::fstat(file.Get(), &info) != 0) RaiseFileOpenError(fileName, errno);
+    if (::fstat(file.get(), &info) != 0) RaiseFileOpenError(fileName, errno);
     if (S_ISDIR(info.st_mode)) RaiseFileOpenError(fileName, EISDIR);
-    if (info.st_size > 0 && static_cast<uint64_t>(info.st_size) > kMaxScriptSize) RaiseTooLarge(fileName);
+    if (info.st_size > 0 && static_cast<uint64_t>(info.st_size) > kMaxScriptSize) raiseTooLarge(fileName);
 
     char head[3];
-    const size_t headSize = ReadUpTo(file.Get(), head, sizeof head, fileName);
+    const size_t headSize = readUpTo(file.get(), head, sizeof head, fileName);
     const size_t kept = std::string_view(head, headSize) == "\xEF\xBB\xBF" ? 0 : headSize;
     const auto known = static_cast<size_t>(S_ISREG(info.st_mode) ? std::max<off_t>(info.st_size, 0) : 0);
     TScriptBuffer bytes(known > headSize ? known - headSize + kept : kept);
     if (kept > 0) std::memcpy(bytes.Data(), head, kept);
-    size_t filled = kept + ReadUpTo(file.Get(), bytes.Data() + kept, bytes.Capacity() - kept, fileName);
+    size_t filled = kept + readUpTo(file.get(), bytes.Data() + kept, bytes.Capacity() - kept, fileName);
     while (filled == bytes.Capacity()) {
         char probe;
-        if (ReadUpTo(file.Get(), &probe, 1, fileName) == 0) break;
-        if (filled >= kMaxScriptSize) RaiseTooLarge(fileName);
+        if (readUpTo(file.get(), &probe, 1, fileName) == 0) break;
+        if (filled >= kMaxScriptSize) raiseTooLarge(fileName);
         bytes.Grow(std::min(kMaxScriptSize, std::max<size_t>(2 * bytes.Capacity(), 64 * 1024)));
         bytes.Data()[filled++] = probe;
-        filled += ReadUpTo(file.Get(), bytes.Data() + filled, bytes.Capacity() - filled, fileName);
+        filled += readUpTo(file.get(), bytes.Data() + filled, bytes.Capacity() - filled, fileName);
     }
     bytes.SetSize(filled);
     return bytes;
@@ -84,7 +84,7 @@ TScriptBuffer ReadScriptFile(const std::string& fileName) {
 
 // The server's lexer ends a statement at a NUL byte outside a literal, so the
 // rest of the statement would be lost: such a script is refused whole.
-void RefuseNulBytes(std::string_view text) {
+void refuseNulBytes(std::string_view text) {
     const size_t at = text.find('\0');
     if (at != std::string_view::npos) {
         throw Exception("Script holds a NUL byte " + TIBScriptEngine::PositionText(PointAtOffset(text, at)));
@@ -105,22 +105,11 @@ void TIBScriptEngine::Clear() {
     FDirectives.clear();
 }
 
-void TIBScriptStatementList::KeepScript(std::shared_ptr<const void> holder) {
-    if (holder && (scripts_.empty() || scripts_.back() != holder)) scripts_.push_back(std::move(holder));
-}
-
-void TIBScriptStatementList::clear() {
-    blocks_.clear();
-    size_ = 0;
-    texts_.clear();
-    scripts_.clear();
-}
-
 void TIBScriptEngine::LoadFromFile(const std::string& fileName) {
-    TScriptBuffer bytes = ReadScriptFile(fileName);
+    TScriptBuffer bytes = readScriptFile(fileName);
     // Bytes that are not UTF-8 stay as they are: the server refuses them in a
     // literal, and a conversion to another character set names them.
-    RefuseNulBytes(bytes.View());
+    refuseNulBytes(bytes.View());
     FScript.SetText(std::move(bytes));
 }
 

@@ -56,26 +56,27 @@ int32_t TScriptParser::PlainRun(std::string_view text, int32_t offset, int32_t s
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
     int32_t i = offset;
     switch (State) {
-    case TScanState::Normal: {
-        const auto term = static_cast<unsigned char>(Term);
-        for (; i < size; ++i) {
-            const unsigned char b = bytes[i];
-            if (kNormalStops[b] || b == term) break;
-            if (kKeywordFollowers[b] && MayEndKeyword(i > offset ? bytes[i - 1] : static_cast<unsigned char>(Prev))) {
-                break;
+        case TScanState::Normal: {
+            const auto term = static_cast<unsigned char>(Term);
+            for (; i < size; ++i) {
+                const unsigned char b = bytes[i];
+                if (kNormalStops[b] || b == term) break;
+                if (kKeywordFollowers[b] &&
+                    MayEndKeyword(i > offset ? bytes[i - 1] : static_cast<unsigned char>(Prev))) {
+                    break;
+                }
             }
+            break;
         }
-        break;
-    }
-    case TScanState::String:
-        while (i < size && !kStringStops[bytes[i]]) ++i;
-        break;
-    case TScanState::BlockComment:
-        while (i < size && !kBlockCommentStops[bytes[i]]) ++i;
-        break;
-    case TScanState::LineComment:
-        while (i < size && !kLineCommentStops[bytes[i]]) ++i;
-        break;
+        case TScanState::String:
+            while (i < size && !kStringStops[bytes[i]]) ++i;
+            break;
+        case TScanState::BlockComment:
+            while (i < size && !kBlockCommentStops[bytes[i]]) ++i;
+            break;
+        case TScanState::LineComment:
+            while (i < size && !kLineCommentStops[bytes[i]]) ++i;
+            break;
     }
     return i - offset;
 }
@@ -94,34 +95,34 @@ void TScriptParser::ScanByte(std::string_view text, int32_t offset) {
     }
 
     switch (State) {
-    case TScanState::Normal:
-        if (Prev == '/' && Ch == '*') {
-            State = TScanState::BlockComment;
-        } else if (Prev == '-' && Ch == '-') {
-            State = TScanState::LineComment;
-        } else if (Prev == '*' && Ch == '/') {
-            Fail("Comments are closed without been opened ");
-        } else if (Ch == '\'') {
-            State = TScanState::String;
-        } else if (Ch == '{') {
-            OpenBrace();
-        } else if (Ch == '}') {
-            CloseBrace();
-        } else {
-            TrackBlock();
-            if (Ch == Term && !InBlock() && !AfterAs) AddStatement();
-        }
-        break;
-    case TScanState::String:
-        if (Ch == '\'') State = TScanState::Normal;
-        break;
-    case TScanState::BlockComment:
-        if (Prev == '*' && Ch == '/') State = TScanState::Normal;
-        break;
-    case TScanState::LineComment:
-        // The line break that ends the comment is not tracked.
-        if (Ch == CR || Ch == LF) State = TScanState::Normal;
-        break;
+        case TScanState::Normal:
+            if (Prev == '/' && Ch == '*') {
+                State = TScanState::BlockComment;
+            } else if (Prev == '-' && Ch == '-') {
+                State = TScanState::LineComment;
+            } else if (Prev == '*' && Ch == '/') {
+                Fail("Comments are closed without been opened ");
+            } else if (Ch == '\'') {
+                State = TScanState::String;
+            } else if (Ch == '{') {
+                OpenBrace();
+            } else if (Ch == '}') {
+                CloseBrace();
+            } else {
+                TrackBlock();
+                if (Ch == Term && !InBlock() && !AfterAs) AddStatement();
+            }
+            break;
+        case TScanState::String:
+            if (Ch == '\'') State = TScanState::Normal;
+            break;
+        case TScanState::BlockComment:
+            if (Prev == '*' && Ch == '/') State = TScanState::Normal;
+            break;
+        case TScanState::LineComment:
+            // The line break that ends the comment is not tracked.
+            if (Ch == CR || Ch == LF) State = TScanState::Normal;
+            break;
     }
 
     Prev = Ch;

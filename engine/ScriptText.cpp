@@ -18,7 +18,7 @@ private:
     int32_t position_;
 };
 
-bool IsWordByte(char c) {
+bool isWordByte(char c) {
     const auto b = static_cast<unsigned char>(c);
     return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '_' || b == '$' ||
            b >= 0x80;
@@ -32,10 +32,10 @@ public:
 
     // Takes the keyword when the text begins with it as a whole word; with
     // `separated` at least one blank, line break or comment must follow it.
-    bool Take(std::string_view keyword, bool separated) {
+    bool take(std::string_view keyword, bool separated) {
         if (rest_.size() < keyword.size() || !SameText(rest_.substr(0, keyword.size()), keyword)) return false;
         const size_t wordEnd = keyword.size();
-        if (wordEnd < rest_.size() && IsWordByte(rest_[wordEnd])) return false;
+        if (wordEnd < rest_.size() && isWordByte(rest_[wordEnd])) return false;
         const size_t gap = LeadingCommentsLength(rest_.substr(wordEnd));
         if (separated && gap == 0) return false;
         rest_.remove_prefix(wordEnd + gap);
@@ -109,23 +109,23 @@ TStreamPoint PointAtOffset(std::string_view text, size_t offset) {
 
 bool StartsRoutineDefinition(std::string_view text) {
     TWordReader words(text.substr(LeadingCommentsLength(text)));
-    if (words.Take("EXECUTE", true)) return words.Take("BLOCK", false);
-    if (words.Take("CREATE", true)) {
-        if (words.Take("OR", true) && !words.Take("ALTER", true)) return false;
-    } else if (!words.Take("ALTER", true) && !words.Take("RECREATE", true)) {
+    if (words.take("EXECUTE", true)) return words.take("BLOCK", false);
+    if (words.take("CREATE", true)) {
+        if (words.take("OR", true) && !words.take("ALTER", true)) return false;
+    } else if (!words.take("ALTER", true) && !words.take("RECREATE", true)) {
         return false;
     }
-    return words.Take("PROCEDURE", false) || words.Take("TRIGGER", false) || words.Take("FUNCTION", false) ||
-           words.Take("PACKAGE", false);
+    return words.take("PROCEDURE", false) || words.take("TRIGGER", false) || words.take("FUNCTION", false) ||
+           words.take("PACKAGE", false);
 }
 
-bool StartsWithWord(std::string_view text, std::string_view word) { return TWordReader(text).Take(word, false); }
+bool StartsWithWord(std::string_view text, std::string_view word) { return TWordReader(text).take(word, false); }
 
 bool StartsWithWords(std::string_view text, std::initializer_list<std::string_view> words) {
     TWordReader reader(text.substr(LeadingCommentsLength(text)));
     size_t left = words.size();
     for (std::string_view word : words) {
-        if (!reader.Take(word, --left > 0)) return false;
+        if (!reader.take(word, --left > 0)) return false;
     }
     return true;
 }
@@ -134,8 +134,8 @@ bool StartsCollationDefinition(std::string_view text) { return StartsWithWords(t
 
 bool IsSetAutoDdl(std::string_view text) {
     TWordReader reader(text.substr(LeadingCommentsLength(text)));
-    if (!reader.Take("SET", true) || !reader.Take("AUTODDL", false)) return false;
-    if (!reader.Take("ON", false)) reader.Take("OFF", false);
+    if (!reader.take("SET", true) || !reader.take("AUTODDL", false)) return false;
+    if (!reader.take("ON", false)) reader.take("OFF", false);
     // A statement ended by ";" keeps its terminator.
     std::string_view rest = reader.Rest();
     if (rest.starts_with(';')) rest.remove_prefix(1);

@@ -108,8 +108,8 @@ void updateRow(TZQuery& query, const UpdateBlobParts& parts, const FieldTypeMap&
         assignments += parts.Fields[i].Sql + " = :" + markerName(parts.Fields[i], i);
     }
     const std::string keyMarker = markerName(parts.Key, 0);
-    setQueryText(query, "update " + parts.Table.Sql + " set " + assignments + " where " + parts.Key.Sql + " = :" +
-                            keyMarker);
+    setQueryText(query,
+                 "update " + parts.Table.Sql + " set " + assignments + " where " + parts.Key.Sql + " = :" + keyMarker);
     query.Prepare();
     for (size_t i = 1; i < parts.Fields.size(); ++i)
         bindValue(query.Params(static_cast<int>(i - 1)), parts.FieldNames[i], parts.Fields[i], parts.FieldValues[i],

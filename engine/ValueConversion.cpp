@@ -9,7 +9,6 @@
 
 namespace {
 
-
 bool allDigits(std::string_view text) {
     if (text.empty()) return false;
     for (char c : text) {
@@ -40,8 +39,10 @@ Int parseInteger(std::string_view text) {
         }
         if (!overflow) {
             if (!negative) {
-                if (value == std::numeric_limits<Int>::min()) overflow = true;
-                else value = -value;
+                if (value == std::numeric_limits<Int>::min())
+                    overflow = true;
+                else
+                    value = -value;
             }
             if (!overflow) return value;
         }
@@ -59,7 +60,8 @@ std::vector<std::string_view> splitGroups(std::string_view text, char separator)
     size_t start = 0;
     for (;;) {
         size_t pos = text.find(separator, start);
-        groups.push_back(Trim(text.substr(start, pos == std::string_view::npos ? std::string_view::npos : pos - start)));
+        groups.push_back(
+            Trim(text.substr(start, pos == std::string_view::npos ? std::string_view::npos : pos - start)));
         if (pos == std::string_view::npos) break;
         start = pos + 1;
     }
@@ -142,10 +144,8 @@ bool IsIntegerType(TFieldType type) {
         case ftLargeint:
         case ftLongWord:
         case ftShortint:
-        case ftByte:
-            return true;
-        default:
-            return false;
+        case ftByte: return true;
+        default: return false;
     }
 }
 

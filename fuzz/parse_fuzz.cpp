@@ -29,7 +29,7 @@ public:
         ::close(fd_);
         ::unlink(path_.c_str());
     }
-    const std::string& Write(const uint8_t* data, size_t size) {
+    const std::string& write(const uint8_t* data, size_t size) {
         if (::ftruncate(fd_, 0) != 0) std::abort();
         size_t done = 0;
         while (done < size) {
@@ -45,23 +45,24 @@ private:
     int fd_ = -1;
 };
 
-void Require(bool condition, const char* what) {
+void require(bool condition, const char* what) {
     if (!condition) {
         std::fprintf(stderr, "broken invariant: %s\n", what);
         std::abort();
     }
 }
 
-void CheckParse(const TIBScriptEngine& engine) {
+void checkParse(const TIBScriptEngine& engine) {
     const auto& directives = engine.Directives();
-    for (size_t i = 0; i < directives.size(); ++i) Require(directives[i]->FIndex == static_cast<int32_t>(i), "directive index");
+    for (size_t i = 0; i < directives.size(); ++i)
+        require(directives[i]->FIndex == static_cast<int32_t>(i), "directive index");
     for (const auto& s : engine.Statements()) {
-        Require(!s->FSQL.empty(), "empty statement");
-        Require(s->FLine >= 1, "statement line");
-        Require(s->FDirective != nullptr || !s->FInElse, "else branch without directive");
+        require(!s->FSQL.empty(), "empty statement");
+        require(s->FLine >= 1, "statement line");
+        require(s->FDirective != nullptr || !s->FInElse, "else branch without directive");
         if (s->FDirective) {
             const auto index = static_cast<size_t>(s->FDirective->FIndex);
-            Require(index < directives.size() && directives[index].get() == s->FDirective, "statement directive");
+            require(index < directives.size() && directives[index].get() == s->FDirective, "statement directive");
         }
     }
 }
@@ -80,14 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t skipped = size > 2 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF ? 3 : 0;
     const bool holdsNul = size > skipped && std::memchr(data + skipped, 0, size - skipped) != nullptr;
     try {
-        engine.LoadFromFile(file.Write(data, size));
+        engine.LoadFromFile(file.write(data, size));
     } catch (const Exception&) {
-        Require(holdsNul, "only a NUL byte refuses a script");
+        require(holdsNul, "only a NUL byte refuses a script");
         return 0;
     }
-    Require(!holdsNul, "a NUL byte is refused");
+    require(!holdsNul, "a NUL byte is refused");
     const std::string_view text = engine.Script().Text();
-    Require(text == std::string_view(reinterpret_cast<const char*>(data) + skipped, size - skipped),
+    require(text == std::string_view(reinterpret_cast<const char*>(data) + skipped, size - skipped),
             "loaded text is the file less its byte-order mark");
 
     std::string firstError;
@@ -96,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const Exception& e) {
         firstError = e.Message();
     }
-    CheckParse(engine);
+    checkParse(engine);
     const size_t statements = engine.Statements().size();
 
     // A parse depends on the text alone.
@@ -107,6 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const Exception& e) {
         secondError = e.Message();
     }
-    Require(firstError == secondError && statements == engine.Statements().size(), "parse repeats");
+    require(firstError == secondError && statements == engine.Statements().size(), "parse repeats");
     return 0;
 }

@@ -16,7 +16,7 @@ struct NamedFiles {
     std::string database;
 };
 
-NamedFiles NamedByCommandLine(std::span<const std::string_view> arguments) {
+NamedFiles namedByCommandLine(std::span<const std::string_view> arguments) {
     NamedFiles named;
     std::string connectString;
     for (const std::string_view argument : arguments) {
@@ -32,7 +32,7 @@ NamedFiles NamedByCommandLine(std::span<const std::string_view> arguments) {
 
 // Opens the log file of -V (create) or -v (append); a second one is refused
 // inside the first file, which is then closed.
-std::optional<int> OpenLogFile(std::string_view fileName, bool append, const NamedFiles& named) {
+std::optional<int> openLogFile(std::string_view fileName, bool append, const NamedFiles& named) {
     RunnerSettings& settings = Settings();
     if (settings.LogStream.IsOpen()) {
         WriteLog("Log file parameter specified second time", kColourError);
@@ -49,7 +49,7 @@ std::optional<int> OpenLogFile(std::string_view fileName, bool append, const Nam
     return std::nullopt;
 }
 
-std::optional<int> ApplyArgument(std::string_view argument, const NamedFiles& named) {
+std::optional<int> applyArgument(std::string_view argument, const NamedFiles& named) {
     RunnerSettings& settings = Settings();
     if (argument == "-S") {
         settings.Silent = true;
@@ -60,9 +60,9 @@ std::optional<int> ApplyArgument(std::string_view argument, const NamedFiles& na
     } else if (argument == "-T") {
         settings.Trace = true;
     } else if (argument.starts_with("-V")) {
-        return OpenLogFile(argument.substr(2), false, named);
+        return openLogFile(argument.substr(2), false, named);
     } else if (argument.starts_with("-v")) {
-        return OpenLogFile(argument.substr(2), true, named);
+        return openLogFile(argument.substr(2), true, named);
     } else if (argument.starts_with("-D")) {
         settings.ConnectString = NormaliseConnectString(argument.substr(2));
     } else if (argument.starts_with("-U")) {
@@ -92,9 +92,9 @@ std::optional<int> ApplyArgument(std::string_view argument, const NamedFiles& na
 }  // namespace
 
 std::optional<int> ApplyArguments(std::span<const std::string_view> arguments) {
-    const NamedFiles named = NamedByCommandLine(arguments);
+    const NamedFiles named = namedByCommandLine(arguments);
     for (const std::string_view argument : arguments) {
-        if (auto status = ApplyArgument(argument, named)) return status;
+        if (auto status = applyArgument(argument, named)) return status;
     }
     return std::nullopt;
 }

@@ -1,8 +1,8 @@
 #include "runner/ExecuteHandler.h"
 
 #include "engine/ScriptEngine.h"
-#include "runner/Settings.h"
 #include "runner/LogWriter.h"
+#include "runner/Settings.h"
 
 void TExecuteHandler::ScriptError(TIBScriptEngine&, int32_t, int32_t Line, std::string_view Statement, int32_t SQLCode,
                                   const std::string& Msg, bool&, bool& Stop) {
@@ -21,6 +21,8 @@ void TExecuteHandler::StatementDone(TIBScriptEngine&, int32_t Line, int32_t Stat
     WriteLog("Done statement " + std::to_string(StatementNo) + ", line " + std::to_string(Line), kColourGreen);
 }
 
-void TExecuteHandler::StatementResult(TIBScriptEngine&, const std::string& Value) { WriteLog(">> ", Value, kColourNormal); }
+void TExecuteHandler::StatementResult(TIBScriptEngine&, const std::string& Value) {
+    WriteLog(">> ", Value, kColourNormal);
+}
 
 void TExecuteHandler::CheckStop(TIBScriptEngine&, bool& Stop) { Stop = Settings().InterruptSignal != 0; }

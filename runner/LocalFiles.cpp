@@ -30,7 +30,8 @@ std::string localServerFile(std::string_view host, std::string_view path) {
 }  // namespace
 
 bool IsSameExistingFile(const std::string& first, const std::string& second) {
-    struct stat a {}, b {};
+    struct stat a {};
+    struct stat b {};
     if (::stat(first.c_str(), &a) != 0 || ::stat(second.c_str(), &b) != 0) return false;
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }

@@ -23,6 +23,3 @@ void WriteErrorLine(std::string_view className, std::string_view message);
 
 // Elapsed time given in days, as "500ms", "42s" or "3m 05s".
 std::string FormatDuration(double elapsedDays);
-
-// The terminal sequence that switches the foreground to a palette colour.
-std::string_view ColourSequence(int colour);

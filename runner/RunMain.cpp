@@ -39,43 +39,43 @@ constexpr std::array<std::string_view, 13> kUsage = {
     "-L<level> = Connection dialect level (1, 2 or 3)",
 };
 
-bool IsSet(const char* variable) {
+bool isSet(const char* variable) {
     const char* value = std::getenv(variable);
     return value != nullptr && *value != '\0';
 }
 
 // The environment's locale; text is UTF-8 when the environment names none.
-void SetUpLocale() {
+void setUpLocale() {
     std::setlocale(LC_ALL, "");
-    if (!IsSet("LC_ALL") && !IsSet("LC_CTYPE") && !IsSet("LANG")) std::setlocale(LC_CTYPE, "C.UTF-8");
+    if (!isSet("LC_ALL") && !isSet("LC_CTYPE") && !isSet("LANG")) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 // A console pipe closed by its reader (veskrun ... | head), or a log file
 // that reaches the file size limit, must not kill the run halfway through a
 // transaction: the write fails instead, and the writers report and go on.
-void IgnoreOutputSignals() {
+void ignoreOutputSignals() {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
 // A file, not a directory; symbolic links are followed.
-bool FileExists(const std::string& name) {
+bool fileExists(const std::string& name) {
     struct stat info {};
     return ::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 // Other users of the machine can read a process's arguments: once they are
 // copied, the -P values are blanked in place, as isql does.
-void BlankPasswords(int argc, char** argv) {
+void blankPasswords(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "-P", 2) == 0) std::memset(argv[i] + 2, ' ', std::strlen(argv[i] + 2));
     }
 }
 
 // The start-up and the run; returns the status of an early ending.
-std::optional<int> StartAndRun(int argc, char** argv) {
+std::optional<int> startAndRun(int argc, char** argv) {
     const std::vector<std::string> copied(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
-    BlankPasswords(argc, argv);
+    blankPasswords(argc, argv);
     const std::vector<std::string_view> arguments(copied.begin(), copied.end());
     if (auto status = ApplyArguments(arguments)) return status;
 
@@ -90,7 +90,7 @@ std::optional<int> StartAndRun(int argc, char** argv) {
         }
         return 0;
     }
-    if (!FileExists(settings.ScriptFile)) {
+    if (!fileExists(settings.ScriptFile)) {
         WriteLog("Script file [" + settings.ScriptFile + "] does not exist", kColourError);
         return 1;
     }
@@ -99,7 +99,7 @@ std::optional<int> StartAndRun(int argc, char** argv) {
 }
 
 // The outer handler's line; a failure to write it must not escape.
-void ReportError(std::string_view className, std::string_view message) noexcept {
+void reportError(std::string_view className, std::string_view message) noexcept {
     try {
         WriteErrorLine(className, message);
     } catch (...) {
@@ -109,26 +109,26 @@ void ReportError(std::string_view className, std::string_view message) noexcept 
 }  // namespace
 
 int RunMain(int argc, char** argv) {
-    SetUpLocale();
-    IgnoreOutputSignals();
+    setUpLocale();
+    ignoreOutputSignals();
     try {
         RunnerSettings& settings = Settings();
         try {
-            if (auto status = StartAndRun(argc, argv)) return *status;
+            if (auto status = startAndRun(argc, argv)) return *status;
         } catch (const EAbort&) {
             settings.WasError = true;
         } catch (const Exception& error) {
             settings.WasError = true;
-            ReportError(error.ClassName(), error.Message());
+            reportError(error.ClassName(), error.Message());
         } catch (const std::bad_alloc&) {
             settings.WasError = true;
-            ReportError("EOutOfMemory", "Out of memory");
+            reportError("EOutOfMemory", "Out of memory");
         } catch (const std::exception& error) {
             settings.WasError = true;
-            ReportError("Exception", error.what());
+            reportError("Exception", error.what());
         } catch (...) {
             settings.WasError = true;
-            ReportError("Exception", "Unknown error");
+            reportError("Exception", "Unknown error");
         }
         return settings.WasError ? 1 : 0;
     } catch (...) {

@@ -15,8 +15,8 @@
 #include "engine/ScriptEngine.h"
 #include "runner/ExecuteHandler.h"
 #include "runner/Interrupt.h"
-#include "runner/Settings.h"
 #include "runner/LogWriter.h"
+#include "runner/Settings.h"
 
 namespace {
 

@@ -24,12 +24,12 @@ struct RunnerSettings {
     bool WasError = false;    // an error was reported; the exit status is 1
     std::string ScriptFile;
     std::string LogFile;
-    LogFileHandle LogStream;  // while open, every line goes here and none to the console
+    LogFileHandle LogStream;      // while open, every line goes here and none to the console
     bool LogWriteFailed = false;  // the first failed log write has been reported
     std::string UserName = "SYSDBA";
     std::string UserPassword = DefaultPassword();  // never written to console or log
-    std::string ClientLib;      // reported only
-    std::string ConnectString;  // normalised by -D
+    std::string ClientLib;                         // reported only
+    std::string ConnectString;                     // normalised by -D
     std::string Charset = "UTF8";
     int Dialect = 3;  // reported only
     TDateTime StartTime = 0;

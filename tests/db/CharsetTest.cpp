@@ -89,7 +89,9 @@ TEST(Converter, BytesThatAreNotUtf8AreNamed) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"INSERT INTO T VALUES ('caf\xE9');", "byte 27 (0xE9)"},
         {"a\xE2\x82", "byte 2 (0xE2)"},
-        {"a\xE2\x82" "b", "byte 2 (0xE2)"},
+        {"a\xE2\x82"
+         "b",
+         "byte 2 (0xE2)"},
         {"\x80", "byte 1 (0x80)"},
         {"\xC0\xAF", "byte 1 (0xC0)"},
         {"\xED\xA0\x80", "byte 1 (0xED)"},

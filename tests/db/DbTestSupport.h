@@ -32,8 +32,8 @@ protected:
     TZQuery query;
 };
 
-#define ON_BOTH_ENGINES(Suite)                                                                      \
-    INSTANTIATE_TEST_SUITE_P(, Suite, ::testing::Values(DbKind::Embedded, DbKind::Server),          \
+#define ON_BOTH_ENGINES(Suite)                                                             \
+    INSTANTIATE_TEST_SUITE_P(, Suite, ::testing::Values(DbKind::Embedded, DbKind::Server), \
                              [](const ::testing::TestParamInfo<DbKind>& info) { return DbKindName(info.param); })
 
 // The first field of every row, NULL as "NULL".
@@ -41,8 +41,7 @@ inline std::vector<std::string> Column(TZQuery& query, const std::string& select
     query.SetSQL(select);
     query.Open();
     std::vector<std::string> values;
-    for (; !query.Eof(); query.Next())
-        values.push_back(query.Fields(0).IsNull() ? "NULL" : query.Fields(0).AsString());
+    for (; !query.Eof(); query.Next()) values.push_back(query.Fields(0).IsNull() ? "NULL" : query.Fields(0).AsString());
     query.Close();
     return values;
 }

@@ -18,7 +18,7 @@ protected:
         connection->Commit();
         connection->StartTransaction();
     }
-    std::vector<std::string> Row() {
+    std::vector<std::string> row() {
         query.SetSQL("select i, b, n, s, d, t, ts from " + table);
         query.Open();
         std::vector<std::string> row;
@@ -43,7 +43,7 @@ TEST_P(Params, TypedSettersReachTheColumnTypes) {
     query.ParamByName("t").SetAsDateTime(date + time);
     query.ParamByName("ts").SetAsDateTime(date + time);
     query.ExecSQL();
-    EXPECT_EQ(Row(), (std::vector<std::string>{"-7", "9223372036854775807", "7.00", "-12", "2024-02-29",
+    EXPECT_EQ(row(), (std::vector<std::string>{"-7", "9223372036854775807", "7.00", "-12", "2024-02-29",
                                                "13:14:15.5000", "2024-02-29 13:14:15.5000"}));
 }
 
@@ -52,7 +52,7 @@ TEST_P(Params, TextIsConvertedByTheServer) {
     const char* texts[] = {"42", "-9000000000", "-0.5", "Grüße", "2001-02-03", "04:05:06", "2001-02-03 04:05:06.7"};
     for (int i = 0; i < 7; ++i) query.Params(i).SetAsString(texts[i]);
     query.ExecSQL();
-    EXPECT_EQ(Row(), (std::vector<std::string>{"42", "-9000000000", "-0.50", "Grüße", "2001-02-03", "04:05:06",
+    EXPECT_EQ(row(), (std::vector<std::string>{"42", "-9000000000", "-0.50", "Grüße", "2001-02-03", "04:05:06",
                                                "2001-02-03 04:05:06.7000"}));
 }
 
@@ -62,7 +62,7 @@ TEST_P(Params, UnboundAndClearedAreNull) {
     query.ParamByName("i").Clear();
     query.ParamByName("s").SetAsString("x");
     query.ExecSQL();
-    EXPECT_EQ(Row(), (std::vector<std::string>{"NULL", "NULL", "NULL", "x", "NULL", "NULL", "NULL"}));
+    EXPECT_EQ(row(), (std::vector<std::string>{"NULL", "NULL", "NULL", "x", "NULL", "NULL", "NULL"}));
 }
 
 TEST_P(Params, OneParameterPerNameInOrderOfFirstAppearance) {
@@ -73,7 +73,7 @@ TEST_P(Params, OneParameterPerNameInOrderOfFirstAppearance) {
     query.ParamByName("s").SetAsString("5");
     query.ParamByName("id").SetAsInteger(6);
     query.ExecSQL();
-    EXPECT_EQ(Row(), (std::vector<std::string>{"6", "5", "NULL", "5", "NULL", "NULL", "NULL"}));
+    EXPECT_EQ(row(), (std::vector<std::string>{"6", "5", "NULL", "5", "NULL", "NULL", "NULL"}));
 }
 
 TEST_P(Params, WithParamCheckOffMarkersReachTheServer) {

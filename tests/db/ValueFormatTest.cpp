@@ -14,8 +14,12 @@ TEST(ValueFormat, ScaledIntegersKeepSignAndDecimals) {
         int scale;
         const char* text;
     } cases[] = {
-        {-50, -2, "-0.50"},   {5, -4, "0.0005"}, {0, -2, "0.00"},  {123, 0, "123"},
-        {INT64_MIN, -4, "-922337203685477.5808"}, {INT64_MAX, -18, "9.223372036854775807"},
+        {-50, -2, "-0.50"},
+        {5, -4, "0.0005"},
+        {0, -2, "0.00"},
+        {123, 0, "123"},
+        {INT64_MIN, -4, "-922337203685477.5808"},
+        {INT64_MAX, -18, "9.223372036854775807"},
     };
     for (const auto& c : cases) EXPECT_EQ(vesk::db::formatScaled(c.raw, c.scale), c.text);
 }

@@ -30,8 +30,6 @@ TEST(EngineTest, ClearEmptiesListsAndKeepsText) {
     EXPECT_EQ(engine.Script().Text(), "{$IFEXISTS q} A; {$ENDIF} B;");
 }
 
-TEST(EngineTest, PositionText) {
-    EXPECT_EQ(TIBScriptEngine::PositionText({3, 14, 99}), "at line 3, pos 14");
-}
+TEST(EngineTest, PositionText) { EXPECT_EQ(TIBScriptEngine::PositionText({3, 14, 99}), "at line 3, pos 14"); }
 
 }  // namespace

@@ -61,7 +61,9 @@ TEST(LoadTest, BytesThatAreNotUtf8AreKept) {
         {"one byte 0xEF", "\xEF"},
         {"two bytes from 0xEF", "\xEF\xBB"},
         {"single-byte code page", "INSERT INTO T VALUES ('caf\xE9 \xE9\xE9');"},
-        {"truncated sequence then ASCII", "a\xE2\x82" "b"},
+        {"truncated sequence then ASCII",
+         "a\xE2\x82"
+         "b"},
         {"overlong and surrogate forms", "\xC0\xAF|\xED\xA0\x80|"},
         {"neighbours that form UTF-8", "\xC3\xA9\xA9"},
     };
@@ -117,7 +119,7 @@ TEST(LoadTest, TextStaysUtf8UnderTheCLocale) {
     EXPECT_EQ(read, "INSERT INTO T VALUES ('Grüße');");
 }
 
-void ExpectOpenError(const std::string& path, const std::string& reason) {
+void expectOpenError(const std::string& path, const std::string& reason) {
     TIBScriptEngine engine;
     engine.SetScriptText("previous");
     try {
@@ -132,8 +134,8 @@ void ExpectOpenError(const std::string& path, const std::string& reason) {
 
 TEST(LoadTest, FilesThatCannotBeOpened) {
     TempDir dir;
-    ExpectOpenError((dir.Path() / "missing.sql").string(), "No such file or directory");
-    ExpectOpenError(dir.Path().string(), "Is a directory");
+    expectOpenError((dir.Path() / "missing.sql").string(), "No such file or directory");
+    expectOpenError(dir.Path().string(), "Is a directory");
 }
 
 TEST(LoadTest, FileWithoutReadPermission) {
@@ -141,7 +143,7 @@ TEST(LoadTest, FileWithoutReadPermission) {
     const auto path = dir.WriteFile("secret.sql", "SELECT 1;");
     std::filesystem::permissions(path, std::filesystem::perms::none);
     if (::geteuid() != 0) {
-        ExpectOpenError(path.string(), "Permission denied");
+        expectOpenError(path.string(), "Permission denied");
         return;
     }
     // Root reads every file: try as an ordinary user in a child process, who

@@ -7,28 +7,37 @@
 namespace {
 
 const std::vector<ParseCase> kBlockCases = {
-    {"procedure with declaration", "CREATE PROCEDURE P AS DECLARE VARIABLE X INTEGER; BEGIN X = 1; END;",
+    {"procedure with declaration",
+     "CREATE PROCEDURE P AS DECLARE VARIABLE X INTEGER; BEGIN X = 1; END;",
      {{"CREATE PROCEDURE P AS DECLARE VARIABLE X INTEGER; BEGIN X = 1; END", 1}}},
-    {"nested block loses its semicolon", "EXECUTE BLOCK AS BEGIN BEGIN END; END;",
+    {"nested block loses its semicolon",
+     "EXECUTE BLOCK AS BEGIN BEGIN END; END;",
      {{"EXECUTE BLOCK AS BEGIN BEGIN END END", 1}}},
-    {"an END counts once", "EXECUTE BLOCK AS BEGIN BEGIN BEGIN END; END; END;\nSELECT 1;",
+    {"an END counts once",
+     "EXECUTE BLOCK AS BEGIN BEGIN BEGIN END; END; END;\nSELECT 1;",
      {{"EXECUTE BLOCK AS BEGIN BEGIN BEGIN END END END", 1}, {"SELECT 1;", 2}}},
-    {"END;END; gets a blank", "EXECUTE BLOCK AS BEGIN BEGIN END;END;",
-     {{"EXECUTE BLOCK AS BEGIN BEGIN END END", 1}}},
-    {"blank before a comment after a taken terminator", "EXECUTE BLOCK AS BEGIN BEGIN END;-- c\nEND;",
+    {"END;END; gets a blank", "EXECUTE BLOCK AS BEGIN BEGIN END;END;", {{"EXECUTE BLOCK AS BEGIN BEGIN END END", 1}}},
+    {"blank before a comment after a taken terminator",
+     "EXECUTE BLOCK AS BEGIN BEGIN END;-- c\nEND;",
      {{"EXECUTE BLOCK AS BEGIN BEGIN END -- c\nEND", 2}}},
-    {"other terminator taken after a nested END", "SET TERM ^ ;\nEXECUTE BLOCK AS BEGIN BEGIN END^ END^",
+    {"other terminator taken after a nested END",
+     "SET TERM ^ ;\nEXECUTE BLOCK AS BEGIN BEGIN END^ END^",
      {{"EXECUTE BLOCK AS BEGIN BEGIN END END", 2}}},
     {"END ELSE BEGIN, block words in strings",
      "EXECUTE BLOCK AS BEGIN IF (1 = 1) THEN BEGIN X = 'end;'; END ELSE BEGIN X = 'begin'; END END;",
      {{"EXECUTE BLOCK AS BEGIN IF (1 = 1) THEN BEGIN X = 'end;'; END ELSE BEGIN X = 'begin'; END END", 1}}},
-    {"CASE as outermost block under another terminator", "SET TERM ^ ;\nUPDATE T SET A = CASE WHEN B THEN 1 END^",
+    {"CASE as outermost block under another terminator",
+     "SET TERM ^ ;\nUPDATE T SET A = CASE WHEN B THEN 1 END^",
      {{"UPDATE T SET A = CASE WHEN B THEN 1 END", 2}}},
-    {"other terminator keeps inner semicolons", "SET TERM ^ ;\nEXECUTE BLOCK AS BEGIN BEGIN END; END^",
+    {"other terminator keeps inner semicolons",
+     "SET TERM ^ ;\nEXECUTE BLOCK AS BEGIN BEGIN END; END^",
      {{"EXECUTE BLOCK AS BEGIN BEGIN END; END", 2}}},
-    {"CASE as outermost block", "UPDATE T SET A = CASE WHEN B = 1 THEN 2 ELSE 3 END;",
+    {"CASE as outermost block",
+     "UPDATE T SET A = CASE WHEN B = 1 THEN 2 ELSE 3 END;",
      {{"UPDATE T SET A = CASE WHEN B = 1 THEN 2 ELSE 3 END", 1}}},
-    {"CASE closed before FROM", "SELECT CASE A WHEN 1 THEN 2 END FROM T;", {{"SELECT CASE A WHEN 1 THEN 2 END FROM T;", 1}}},
+    {"CASE closed before FROM",
+     "SELECT CASE A WHEN 1 THEN 2 END FROM T;",
+     {{"SELECT CASE A WHEN 1 THEN 2 END FROM T;", 1}}},
     {"CASE inside a block keeps its semicolon",
      "EXECUTE BLOCK AS DECLARE X INT; BEGIN X = CASE WHEN 1 = 1 THEN 1 ELSE 2 END; END;",
      {{"EXECUTE BLOCK AS DECLARE X INT; BEGIN X = CASE WHEN 1 = 1 THEN 1 ELSE 2 END; END", 1}}},
@@ -36,24 +45,35 @@ const std::vector<ParseCase> kBlockCases = {
      "EXECUTE BLOCK AS BEGIN\tX = (CASE WHEN A THEN 1 END)||CASE\rWHEN B THEN 2 END;SUSPEND;END;",
      {{"EXECUTE BLOCK AS BEGIN\tX = (CASE WHEN A THEN 1 END)||CASE\rWHEN B THEN 2 END;SUSPEND;END", 2}}},
     {"letter case", "execute block as begin x = 1; End;", {{"execute block as begin x = 1; End", 1}}},
-    {"keywords inside words count nothing", "SELECT BEGINNING, APPEND, ALIAS FROM T;",
+    {"keywords inside words count nothing",
+     "SELECT BEGINNING, APPEND, ALIAS FROM T;",
      {{"SELECT BEGINNING, APPEND, ALIAS FROM T;", 1}}},
     {"BEGIN before a semicolon counts nothing", "BEGIN;", {{"BEGIN;", 1}}},
-    {"CASE between comma and parenthesis", "SELECT COALESCE(A,CASE WHEN B THEN 1 END) FROM T;",
+    {"CASE between comma and parenthesis",
+     "SELECT COALESCE(A,CASE WHEN B THEN 1 END) FROM T;",
      {{"SELECT COALESCE(A,CASE WHEN B THEN 1 END) FROM T;", 1}}},
-    {"comma before END", "SELECT CASE WHEN B THEN 1 ,END FROM T;", {}, Error("Block is not closed before end of script")},
-    {"CASE after a vertical bar", "SELECT 'a' ||CASE WHEN B THEN 'b' END|| 'c' FROM T;",
+    {"comma before END",
+     "SELECT CASE WHEN B THEN 1 ,END FROM T;",
+     {},
+     Error("Block is not closed before end of script")},
+    {"CASE after a vertical bar",
+     "SELECT 'a' ||CASE WHEN B THEN 'b' END|| 'c' FROM T;",
      {{"SELECT 'a' ||CASE WHEN B THEN 'b' END|| 'c' FROM T;", 1}}},
     {"END as last byte", "EXECUTE BLOCK AS BEGIN END", {}, Error("Block is not closed before end of script")},
     {"END without BEGIN", "END;", {}, Error("END of block without mating BEGIN at line 1, pos 3, query: END")},
-    {"END without BEGIN after a statement", "SELECT 1;\nEND )", {{"SELECT 1;", 1}},
+    {"END without BEGIN after a statement",
+     "SELECT 1;\nEND )",
+     {{"SELECT 1;", 1}},
      Error("END of block without mating BEGIN at line 2, pos 5, query: \nEND ")},
-    {"keywords in strings and comments count nothing", "SELECT 'begin ' /* case */ FROM T; -- end\n",
+    {"keywords in strings and comments count nothing",
+     "SELECT 'begin ' /* case */ FROM T; -- end\n",
      {{"SELECT 'begin ' /* case */ FROM T;", 1}}},
 
     // AS holds the statement only in a routine header.
     {"alias", "SELECT A AS B FROM T;", {{"SELECT A AS B FROM T;", 1}}},
-    {"alias then statement", "SELECT A AS B FROM T;\nSELECT 1 FROM T2;", {{"SELECT A AS B FROM T;", 1}, {"SELECT 1 FROM T2;", 2}}},
+    {"alias then statement",
+     "SELECT A AS B FROM T;\nSELECT 1 FROM T2;",
+     {{"SELECT A AS B FROM T;", 1}, {"SELECT 1 FROM T2;", 2}}},
     {"cast, domain, identity, view",
      "SELECT CAST(X AS INTEGER) FROM T;\nCREATE DOMAIN D AS INTEGER;\n"
      "CREATE TABLE T (ID INTEGER GENERATED BY DEFAULT AS IDENTITY);\nCREATE VIEW V AS SELECT A AS B FROM T;\n",
@@ -61,14 +81,18 @@ const std::vector<ParseCase> kBlockCases = {
       {"CREATE DOMAIN D AS INTEGER;", 2},
       {"CREATE TABLE T (ID INTEGER GENERATED BY DEFAULT AS IDENTITY);", 3},
       {"CREATE VIEW V AS SELECT A AS B FROM T;", 4}}},
-    {"header holds until the body", "CREATE PROCEDURE P AS DECLARE VARIABLE SELECTION INTEGER; BEGIN END;",
+    {"header holds until the body",
+     "CREATE PROCEDURE P AS DECLARE VARIABLE SELECTION INTEGER; BEGIN END;",
      {{"CREATE PROCEDURE P AS DECLARE VARIABLE SELECTION INTEGER; BEGIN END", 1}}},
     {"cursor declaration in a header",
      "CREATE PROCEDURE P AS DECLARE C CURSOR FOR (SELECT CASE WHEN A THEN 1 END AS X FROM T); BEGIN END;",
      {{"CREATE PROCEDURE P AS DECLARE C CURSOR FOR (SELECT CASE WHEN A THEN 1 END AS X FROM T); BEGIN END", 1}}},
-    {"AS in a body counts nothing", "CREATE PROCEDURE P (A INT) AS BEGIN X = CAST(:A AS INTEGER); END;\nSELECT 1 FROM T;",
+    {"AS in a body counts nothing",
+     "CREATE PROCEDURE P (A INT) AS BEGIN X = CAST(:A AS INTEGER); END;\nSELECT 1 FROM T;",
      {{"CREATE PROCEDURE P (A INT) AS BEGIN X = CAST(:A AS INTEGER); END", 1}, {"SELECT 1 FROM T;", 2}}},
-    {"header without a body at the end", "CREATE PROCEDURE P AS DECLARE X INT;", {},
+    {"header without a body at the end",
+     "CREATE PROCEDURE P AS DECLARE X INT;",
+     {},
      Error("Statement is not terminated before end of script")},
     {"routine words over lines, after comments",
      "/* c */ -- d\nCreate  Or\nAlter\tTrigger TR FOR T AS DECLARE X INT; BEGIN X = 1; END;",
@@ -91,13 +115,15 @@ const std::vector<ParseCase> kBlockCases = {
      "EXECUTE BLOCK (X INTEGER = ?, Y VARCHAR(10) = ?) RETURNS (Z INTEGER) AS\nDECLARE I INTEGER = 0;\n"
      "BEGIN\n  Z = X;\n  SUSPEND;\nEND;",
      {{"EXECUTE BLOCK (X INTEGER = ?, Y VARCHAR(10) = ?) RETURNS (Z INTEGER) AS\nDECLARE I INTEGER = 0;\n"
-       "BEGIN\n  Z = X;\n  SUSPEND;\nEND", 6}}},
+       "BEGIN\n  Z = X;\n  SUSPEND;\nEND",
+       6}}},
     {"not routine definitions",
      "CREATE PROCEDURES AS X;\nEXECUTE PROCEDURE P AS Y;\nCREATE ORDER AS Z;\n",
      {{"CREATE PROCEDURES AS X;", 1}, {"EXECUTE PROCEDURE P AS Y;", 2}, {"CREATE ORDER AS Z;", 3}}},
 
     // CASE in a collation's definition is no expression.
-    {"collation insensitive to case", "CREATE COLLATION CI FOR UTF8 FROM UNICODE CASE INSENSITIVE;\nSELECT 1 FROM T;",
+    {"collation insensitive to case",
+     "CREATE COLLATION CI FOR UTF8 FROM UNICODE CASE INSENSITIVE;\nSELECT 1 FROM T;",
      {{"CREATE COLLATION CI FOR UTF8 FROM UNICODE CASE INSENSITIVE;", 1}, {"SELECT 1 FROM T;", 2}}},
     {"collation words in any case, over lines and comments",
      "/* c */ create\n-- x\nCollation CI_AI FOR UTF8 FROM UNICODE\tcase\tINSENSITIVE ACCENT INSENSITIVE;\n"
@@ -122,7 +148,8 @@ const std::vector<ParseCase> kBlockCases = {
      "SELECT 1+CASE WHEN B THEN 1 END, 1-CASE WHEN B THEN 1 END, 2*CASE WHEN B THEN 1 END, 2/CASE WHEN B THEN 1 END\n"
      "FROM T WHERE A=CASE WHEN B THEN 1 END OR A<CASE WHEN B THEN 1 END OR A>CASE WHEN B THEN 1 END;\nSELECT 2 FROM T;",
      {{"SELECT 1+CASE WHEN B THEN 1 END, 1-CASE WHEN B THEN 1 END, 2*CASE WHEN B THEN 1 END, 2/CASE WHEN B THEN 1 END\n"
-       "FROM T WHERE A=CASE WHEN B THEN 1 END OR A<CASE WHEN B THEN 1 END OR A>CASE WHEN B THEN 1 END", 2},
+       "FROM T WHERE A=CASE WHEN B THEN 1 END OR A<CASE WHEN B THEN 1 END OR A>CASE WHEN B THEN 1 END",
+       2},
       {"SELECT 2 FROM T;", 3}}},
     {"END before an operator",
      "ALTER TABLE T ADD CHECK (CASE WHEN A THEN 1 END=1 AND CASE WHEN A THEN 1 END<2 AND CASE WHEN A THEN 1 END>0\n"
@@ -134,15 +161,18 @@ const std::vector<ParseCase> kBlockCases = {
        "AND CASE WHEN A THEN 1 END+1-CASE WHEN A THEN 1 END-1*CASE WHEN A THEN 1 END*2/CASE WHEN A THEN 1 END/2 > 0);",
        3},
       {"SELECT 2 FROM T;", 4}}},
-    {"END after a string", "SELECT CASE WHEN A THEN 'a' ELSE 'b'END FROM T;\nSELECT 2 FROM T;",
+    {"END after a string",
+     "SELECT CASE WHEN A THEN 'a' ELSE 'b'END FROM T;\nSELECT 2 FROM T;",
      {{"SELECT CASE WHEN A THEN 'a' ELSE 'b'END FROM T;", 1}, {"SELECT 2 FROM T;", 2}}},
-    {"CASE after = in a body", "EXECUTE BLOCK AS DECLARE X INT; BEGIN X=CASE WHEN 1 = 1 THEN 1 END; END;",
+    {"CASE after = in a body",
+     "EXECUTE BLOCK AS DECLARE X INT; BEGIN X=CASE WHEN 1 = 1 THEN 1 END; END;",
      {{"EXECUTE BLOCK AS DECLARE X INT; BEGIN X=CASE WHEN 1 = 1 THEN 1 END; END", 1}}},
     {"keywords before comments",
      "CREATE PROCEDURE P AS--header\nDECLARE X INT;\nBEGIN--body\nX = CASE/*c*/WHEN 1 = 1 THEN 1 END/*c*/;\n"
      "IF (X = 1) THEN BEGIN/*inner*/X = 2; END--done\nEND;\nSELECT 1 FROM T;",
      {{"CREATE PROCEDURE P AS--header\nDECLARE X INT;\nBEGIN--body\nX = CASE/*c*/WHEN 1 = 1 THEN 1 END/*c*/;\n"
-       "IF (X = 1) THEN BEGIN/*inner*/X = 2; END--done\nEND", 6},
+       "IF (X = 1) THEN BEGIN/*inner*/X = 2; END--done\nEND",
+       6},
       {"SELECT 1 FROM T;", 7}}},
     {"keywords after comments",
      "CREATE PROCEDURE P AS/*h*/DECLARE X INT;/*b*/BEGIN X = 1;/*e*/END;\nSELECT 1 FROM T;",
@@ -167,7 +197,7 @@ TEST(ParseBlockTest, TableUnderUtf8Locale) {
     std::setlocale(LC_ALL, saved.c_str());
 }
 
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
     }
@@ -177,7 +207,7 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 // Bytes that are not UTF-8 next to block, routine and directive keywords act as
 // any other byte that is no neighbour of a keyword: each "@" of a text is
 // filled with such bytes and with as many "#", and the two parses must agree.
-void ExpectFillersAgree() {
+void expectFillersAgree() {
     const std::vector<std::string> texts = {
         "EXECUTE BLOCK AS BEGIN @ END;",
         "EXECUTE BLOCK AS BEGIN X = @; END@;",
@@ -209,18 +239,18 @@ void ExpectFillersAgree() {
     // A Latin-1 letter, a lead byte alone, a sequence cut short, a lone
     // continuation byte, bytes UTF-8 never holds, overlong and surrogate forms,
     // more than the block tracker looks at.
-    const std::vector<std::string> fillers = {"\xE9", "\xC3", "\xE2\x82", "\x80", "\xFF\xFE", "\xC0\xAF",
-                                              "\xED\xA0\x80", std::string(9, '\xE9')};
+    const std::vector<std::string> fillers = {"\xE9",     "\xC3",     "\xE2\x82",     "\x80",
+                                              "\xFF\xFE", "\xC0\xAF", "\xED\xA0\x80", std::string(9, '\xE9')};
     for (const std::string& text : texts) {
         for (const std::string& filler : fillers) {
             const std::string stand(filler.size(), '#');
-            SCOPED_TRACE(testing::PrintToString(ReplaceAll(text, "@", filler)));
-            const ParseOutcome expected = ParseText(ReplaceAll(text, "@", stand));
-            const ParseOutcome got = ParseText(ReplaceAll(text, "@", filler));
+            SCOPED_TRACE(testing::PrintToString(replaceAll(text, "@", filler)));
+            const ParseOutcome expected = ParseText(replaceAll(text, "@", stand));
+            const ParseOutcome got = ParseText(replaceAll(text, "@", filler));
             std::vector<ParsedStatement> statements = expected.statements;
-            for (ParsedStatement& s : statements) s.sql = ReplaceAll(s.sql, stand, filler);
+            for (ParsedStatement& s : statements) s.sql = replaceAll(s.sql, stand, filler);
             EXPECT_EQ(got.statements, statements);
-            EXPECT_EQ(got.error, ReplaceAll(expected.error, stand, filler));
+            EXPECT_EQ(got.error, replaceAll(expected.error, stand, filler));
         }
     }
 }
@@ -230,7 +260,7 @@ TEST(ParseBlockTest, BytesThatAreNotUtf8NextToKeywords) {
     for (const char* locale : {"C", "C.UTF-8"}) {
         SCOPED_TRACE(locale);
         if (std::setlocale(LC_ALL, locale) == nullptr) continue;
-        ExpectFillersAgree();
+        expectFillersAgree();
     }
     std::setlocale(LC_ALL, saved.c_str());
 }

@@ -33,7 +33,8 @@ TEST(ParseRealScriptDatabaseTest, EmbeddedEngineAcceptsEveryStatement) {
     EXPECT_EQ(db.Rows("SELECT COUNT(*) FROM ORDER_SUMMARY(0)"), (std::vector<std::vector<std::string>>{{"0"}}));
     EXPECT_EQ(db.Rows("SELECT COUNT(*) FROM CUSTOMER WHERE NAME STARTING WITH 'begin '"),
               (std::vector<std::vector<std::string>>{{"3"}}));
-    EXPECT_EQ(db.Rows("SELECT TRIM(PK_ORDERS.GRADE(1000)) FROM RDB$DATABASE"), (std::vector<std::vector<std::string>>{{"gold"}}));
+    EXPECT_EQ(db.Rows("SELECT TRIM(PK_ORDERS.GRADE(1000)) FROM RDB$DATABASE"),
+              (std::vector<std::vector<std::string>>{{"gold"}}));
 }
 
 }  // namespace

@@ -7,22 +7,28 @@
 
 namespace {
 
-std::vector<ParsedStatement> Expected(const std::string& lineBreak) {
+std::vector<ParsedStatement> expected(const std::string& lineBreak) {
     std::vector<ParsedStatement> out;
     for (const auto& s : kRealStatements) {
         std::string sql;
         for (char c : s.sql) {
-            if (c == '\n') sql += lineBreak; else sql += c;
+            if (c == '\n')
+                sql += lineBreak;
+            else
+                sql += c;
         }
         out.push_back({sql, s.line});
     }
     return out;
 }
 
-std::string WithLineBreaks(const std::string& text, const std::string& lineBreak) {
+std::string withLineBreaks(const std::string& text, const std::string& lineBreak) {
     std::string out;
     for (char c : text) {
-        if (c == '\n') out += lineBreak; else out += c;
+        if (c == '\n')
+            out += lineBreak;
+        else
+            out += c;
     }
     return out;
 }
@@ -30,9 +36,9 @@ std::string WithLineBreaks(const std::string& text, const std::string& lineBreak
 TEST(ParseRealScriptTest, SplitsAsWritten) {
     for (const std::string lineBreak : {"\n", "\r\n"}) {
         SCOPED_TRACE(lineBreak == "\n" ? "LF" : "CR LF");
-        const ParseOutcome got = ParseText(WithLineBreaks(kRealScript, lineBreak));
+        const ParseOutcome got = ParseText(withLineBreaks(kRealScript, lineBreak));
         EXPECT_EQ(got.error, "");
-        EXPECT_EQ(got.statements, Expected(lineBreak));
+        EXPECT_EQ(got.statements, expected(lineBreak));
     }
 }
 

@@ -86,76 +86,118 @@ const std::vector<RunCase> kRunCases = {
      "1/1\n"},
     {"a failure stops and rolls back",
      "INSERT INTO T VALUES (1, 'a');\nINSERT INTO NOPE VALUES (2);\nINSERT INTO T VALUES (3, 'c');\n",
-     OnError::StopRollBack, {"done 0@1", "error 1@2"}, "select count(*) from T", "0\n"},
+     OnError::StopRollBack,
+     {"done 0@1", "error 1@2"},
+     "select count(*) from T",
+     "0\n"},
     {"a failure rolls back and the run goes on",
      "INSERT INTO T VALUES (1, 'a');\nINSERT INTO NOPE VALUES (2);\nINSERT INTO T VALUES (3, 'c');\n",
-     OnError::GoOnRollBack, {"done 0@1", "error 1@2", "done 1@2", "done 2@3"}, "select ID from T order by ID", "3\n"},
+     OnError::GoOnRollBack,
+     {"done 0@1", "error 1@2", "done 1@2", "done 2@3"},
+     "select ID from T order by ID",
+     "3\n"},
     {"a failure kept without roll-back",
      "INSERT INTO T VALUES (1, 'a');\nINSERT INTO NOPE VALUES (2);\nINSERT INTO T VALUES (3, 'c');\n",
-     OnError::GoOnKeep, {"done 0@1", "error 1@2", "done 1@2", "done 2@3"}, "select ID from T order by ID",
+     OnError::GoOnKeep,
+     {"done 0@1", "error 1@2", "done 1@2", "done 2@3"},
+     "select ID from T order by ID",
      "1\n3\n"},
     {"a stop discards uncommitted work whatever doRollBack says",
-     "INSERT INTO T VALUES (1, 'a');\nINSERT INTO NOPE VALUES (2);\n", OnError::StopKeep, {"done 0@1", "error 1@2"},
-     "select count(*) from T", "0\n"},
+     "INSERT INTO T VALUES (1, 'a');\nINSERT INTO NOPE VALUES (2);\n",
+     OnError::StopKeep,
+     {"done 0@1", "error 1@2"},
+     "select count(*) from T",
+     "0\n"},
     {"no error handler: nothing rolled back",
      "INSERT INTO T VALUES (1, 'a');\nINSERT INTO NOPE VALUES (2);\nINSERT INTO T VALUES (3, 'c');\n",
-     OnError::Unassigned, {"done 0@1", "done 1@2", "done 2@3"}, "select ID from T order by ID", "1\n3\n"},
+     OnError::Unassigned,
+     {"done 0@1", "done 1@2", "done 2@3"},
+     "select ID from T order by ID",
+     "1\n3\n"},
     {"COMMIT WORK keeps work before a later failure",
      "INSERT INTO T VALUES (1, 'a');\ncommit work;\nINSERT INTO T VALUES (2, 'b');\nINSERT INTO NOPE VALUES (2);\n",
-     OnError::StopRollBack, {"done 0@1", "done 1@2", "done 2@3", "error 3@4"}, "select ID from T order by ID",
+     OnError::StopRollBack,
+     {"done 0@1", "done 1@2", "done 2@3", "error 3@4"},
+     "select ID from T order by ID",
      "1\n"},
     {"lower-case DML and server-run statements without columns work",
      "insert into T values (1, 'a');\nupdate T set NAME = 'b';\nCREATE GENERATOR G;\nCOMMIT;\nSET GENERATOR G TO 41;\n"
      "select gen_id(G, 1) as N from rdb$database;\n",
      OnError::StopRollBack,
      {"done 0@1", "done 1@2", "done 2@3", "done 3@4", "done 4@5", "row N=42", "done 5@6"},
-     "select NAME from T", "b\n"},
+     "select NAME from T",
+     "b\n"},
     {"COMMIT and WORK apart go to the server, which commits",
      "INSERT INTO T VALUES (1, 'a');\nINSERT INTO T VALUES (2, 'b');\ndelete from T where ID = 2;\nCOMMIT\n  WORK;\n"
      "INSERT INTO NOPE VALUES (3);\n",
-     OnError::StopRollBack, {"done 0@1", "done 1@2", "done 2@3", "done 3@5", "error 4@6"}, "select ID from T", "1\n"},
+     OnError::StopRollBack,
+     {"done 0@1", "done 1@2", "done 2@3", "done 3@5", "error 4@6"},
+     "select ID from T",
+     "1\n"},
     {"a ROLLBACK run by the server ends the transaction",
-     "INSERT INTO T VALUES (1, 'a');\nROLLBACK;\nINSERT INTO T VALUES (2, 'b');\n", OnError::StopRollBack,
-     {"done 0@1", "done 1@2", "done 2@3"}, "select ID from T", "2\n"},
+     "INSERT INTO T VALUES (1, 'a');\nROLLBACK;\nINSERT INTO T VALUES (2, 'b');\n",
+     OnError::StopRollBack,
+     {"done 0@1", "done 1@2", "done 2@3"},
+     "select ID from T",
+     "2\n"},
     {"INSERT RETURNING reports its row; UPDATE RETURNING is a command",
      "INSERT INTO T VALUES (7, 'x') RETURNING ID;\ninsert into T values (8, 'y') returning NAME;\n"
      "UPDATE T SET NAME = 'z' WHERE ID = 7 RETURNING NAME;\n",
-     OnError::StopRollBack, {"row ID=7", "done 0@1", "row NAME=y", "done 1@2", "done 2@3"},
-     "select NAME from T order by ID", "z\ny\n"},
+     OnError::StopRollBack,
+     {"row ID=7", "done 0@1", "row NAME=y", "done 1@2", "done 2@3"},
+     "select NAME from T order by ID",
+     "z\ny\n"},
     {"row text: NULL, names made unique",
      "SELECT CAST(NULL AS INTEGER) AS N, 'x' AS S, 1 AS \"COUNT\", 2 AS \"COUNT\" FROM RDB$DATABASE;\n",
-     OnError::StopRollBack, {"row N=NULL | S=x | COUNT=1 | COUNT_1=2", "done 0@1"}, "select count(*) from T", "0\n"},
+     OnError::StopRollBack,
+     {"row N=NULL | S=x | COUNT=1 | COUNT_1=2", "done 0@1"},
+     "select count(*) from T",
+     "0\n"},
     {"procedure and trigger bodies keep their :names",
      "SET TERM ^ ;\nCREATE PROCEDURE P (X INTEGER) RETURNS (Y INTEGER) AS\nBEGIN\n  Y = :X * 2;\n  SUSPEND;\nEND^\n"
      "CREATE TRIGGER TB FOR T BEFORE INSERT AS\nBEGIN\n  NEW.NAME = 'trg' || NEW.ID;\nEND^\nSET TERM ; ^\nCOMMIT;\n"
      "INSERT INTO T (ID) VALUES (5);\nSELECT Y FROM P(21);\nEXECUTE PROCEDURE P(1);\n",
      OnError::StopRollBack,
      {"done 0@6", "done 1@10", "done 2@12", "done 3@13", "row Y=42", "done 4@14", "done 5@15"},
-     "select NAME from T", "trg5\n"},
-    {"a failing row handler fails the statement", "SELECT 'boom' AS B FROM RDB$DATABASE;\nINSERT INTO T VALUES (1, 'a');\n",
-     OnError::StopRollBack, {"row B=boom", "error 0@1"}, "select count(*) from T", "0\n"},
+     "select NAME from T",
+     "trg5\n"},
+    {"a failing row handler fails the statement",
+     "SELECT 'boom' AS B FROM RDB$DATABASE;\nINSERT INTO T VALUES (1, 'a');\n",
+     OnError::StopRollBack,
+     {"row B=boom", "error 0@1"},
+     "select count(*) from T",
+     "0\n"},
     {"directives decide by their queries once, innermost first",
      "INSERT INTO T VALUES (1, 'a');\n"
      "{$IFEXISTS select 1 from T where ID = 1}\nINSERT INTO T VALUES (2, 'b');\n{$ELSE}\nINSERT INTO T VALUES (3, 'c');\n{$ENDIF}\n"
      "{$IFNOTEXISTS select 1 from T where ID = 10}\nINSERT INTO T VALUES (10, 'j');\nINSERT INTO T VALUES (11, 'k');\n"
      "{$IFEXISTS select 1 from T where ID = 99}\nINSERT INTO T VALUES (12, 'l');\n{$ENDIF}\n{$ENDIF}\n"
      "{$ifnotexists select 1 from rdb$database}\nINSERT INTO T VALUES (20, 'x');\n{$else}\nINSERT INTO T VALUES (21, 'y');\n{$endif}\n",
-     OnError::StopRollBack, {"done 0@1", "done 1@3", "done 3@8", "done 4@9", "done 7@17"},
-     "select ID from T order by ID", "1\n2\n10\n11\n21\n"},
+     OnError::StopRollBack,
+     {"done 0@1", "done 1@3", "done 3@8", "done 4@9", "done 7@17"},
+     "select ID from T order by ID",
+     "1\n2\n10\n11\n21\n"},
     {"a failing directive query stops the run whatever the handler says",
      "INSERT INTO T VALUES (1, 'a');\n{$IFEXISTS select 1 from NOPE}\nINSERT INTO T VALUES (2, 'b');\n{$ENDIF}\n"
      "INSERT INTO T VALUES (3, 'c');\n",
-     OnError::GoOnKeep, {"done 0@1", "error -1@2"}, "select count(*) from T", "0\n"},
+     OnError::GoOnKeep,
+     {"done 0@1", "error -1@2"},
+     "select count(*) from T",
+     "0\n"},
     {"a failing directive query without handler counts as false, and is tried again",
      "{$IFEXISTS select 1 from NOPE}\nINSERT INTO T VALUES (1, 'a');\n{$ELSE}\nINSERT INTO T VALUES (2, 'b');\n{$ENDIF}\n",
-     OnError::Unassigned, {"done 1@4"}, "select ID from T", "2\n"},
+     OnError::Unassigned,
+     {"done 1@4"},
+     "select ID from T",
+     "2\n"},
     {"after a roll-back the run's later work stays in the run's transaction",
      "INSERT INTO T VALUES (1, 'a');\nINSERT INTO NOPE VALUES (1);\nINSERT INTO T VALUES (3, 'c');\n"
      "INSERT INTO NOPE VALUES (2);\n{$IFEXISTS select 1 from T where ID = 3}\nINSERT INTO T VALUES (2, 'b');\n{$ELSE}\n"
      "INSERT INTO T VALUES (4, 'd');\n{$ENDIF}\nINSERT INTO NOPE VALUES (5);\n",
      OnError::GoOnRollBack,
      {"done 0@1", "error 1@2", "done 1@2", "done 2@3", "error 3@4", "done 3@4", "done 5@8", "error 6@10", "done 6@10"},
-     "select count(*) from T", "0\n"},
+     "select count(*) from T",
+     "0\n"},
     {"a commit that fails is the statement's failure, in each form",
      "INSERT INTO T VALUES (1, 'a');\nINSERT INTO T VALUES (2, 'a');\nCOMMIT WORK;\ncommit work;\n"
      "INSERT INTO T VALUES (3, 'b');\nCREATE UNIQUE INDEX IX ON T (NAME);\nCOMMIT WORK;\n"
@@ -164,30 +206,48 @@ const std::vector<RunCase> kRunCases = {
      OnError::GoOnRollBack,
      {"done 0@1", "done 1@2", "done 2@3", "done 3@4", "done 4@5", "done 5@6", "error 6@7", "done 6@7", "done 7@8",
       "done 8@9", "error 9@10", "done 9@10", "done 10@11", "done 11@12", "error 12@13", "done 12@13", "done 13@14"},
-     "select ID from T order by ID", "1\n2\n6\n"},
+     "select ID from T order by ID",
+     "1\n2\n6\n"},
     {"the innermost directive decides also inside a branch not taken",
      "{$IFEXISTS select 1 from rdb$database where 1 = 0}\nINSERT INTO T VALUES (1, 'a');\n"
      "{$IFEXISTS select 1 from rdb$database}\nINSERT INTO T VALUES (2, 'b');\n{$ENDIF}\n{$ENDIF}\n",
-     OnError::StopRollBack, {"done 1@4"}, "select ID from T", "2\n"},
+     OnError::StopRollBack,
+     {"done 1@4"},
+     "select ID from T",
+     "2\n"},
     {"without handler a failing directive is tried again until it answers, then holds",
      "{$IFEXISTS select 1 from U}\nINSERT INTO T VALUES (1, 'a');\n{$ELSE}\nCREATE TABLE U (A INTEGER);\nCOMMIT WORK;\n"
      "INSERT INTO U VALUES (1);\nINSERT INTO T VALUES (5, 'e');\n{$ENDIF}\n",
-     OnError::Unassigned, {"done 1@4", "done 2@5", "done 3@6", "done 4@7"}, "select ID from T", "5\n"},
+     OnError::Unassigned,
+     {"done 1@4", "done 2@5", "done 3@6", "done 4@7"},
+     "select ID from T",
+     "5\n"},
     {"a selectable block run as a command runs to its end, its rows unreported",
      "SET TERM ^ ;\nEXECUTE BLOCK RETURNS (N INTEGER) AS\nBEGIN\n  N = 0;\n  WHILE (N < 3) DO\n  BEGIN\n    N = N + 1;\n"
      "    INSERT INTO T VALUES (:N, 'n');\n    SUSPEND;\n  END\nEND^\nSET TERM ; ^\n",
-     OnError::StopRollBack, {"done 0@11"}, "select ID from T order by ID", "1\n2\n3\n"},
+     OnError::StopRollBack,
+     {"done 0@11"},
+     "select ID from T order by ID",
+     "1\n2\n3\n"},
     {"a parameter marker the script cannot give fails the statement instead of storing NULL",
      "INSERT INTO T VALUES (1, :NAME);\nINSERT INTO T VALUES (2, ?);\nINSERT INTO T VALUES (3, 'c');\n",
-     OnError::GoOnRollBack, {"error 0@1", "done 0@1", "error 1@2", "done 1@2", "done 2@3"}, "select ID from T", "3\n"},
+     OnError::GoOnRollBack,
+     {"error 0@1", "done 0@1", "error 1@2", "done 1@2", "done 2@3"},
+     "select ID from T",
+     "3\n"},
     {"a directive query with a parameter marker stops the run",
      "INSERT INTO T VALUES (1, 'a');\n{$IFEXISTS select 1 from T where ID = :X}\nINSERT INTO T VALUES (2, 'b');\n{$ENDIF}\n",
-     OnError::GoOnRollBack, {"done 0@1", "error -1@2"}, "select count(*) from T", "0\n"},
+     OnError::GoOnRollBack,
+     {"done 0@1", "error -1@2"},
+     "select count(*) from T",
+     "0\n"},
     {"isql's SET AUTODDL, as extracts write it, changes nothing: COMMIT WORK still decides",
      "set autoddl off;\nINSERT INTO T VALUES (1, 'a');\nCOMMIT WORK;\nSET\tAUTODDL ON;\nSET AUTODDL;\n"
      "INSERT INTO T VALUES (2, 'b');\nSET AUTODDL MAYBE;\n",
-     OnError::GoOnRollBack, {"done 0@1", "done 1@2", "done 2@3", "done 3@4", "done 4@5", "done 5@6", "error 6@7", "done 6@7"},
-     "select ID from T", "1\n"},
+     OnError::GoOnRollBack,
+     {"done 0@1", "done 1@2", "done 2@3", "done 3@4", "done 4@5", "done 5@6", "error 6@7", "done 6@7"},
+     "select ID from T",
+     "1\n"},
 };
 
 class RunScriptTest : public ::testing::TestWithParam<DbKind> {};
@@ -242,7 +302,8 @@ TEST_P(RunScriptTest, CreateDatabaseFailsItsStatement) {
         SCOPED_TRACE(c.text);
         const std::string id = std::to_string(++number);
         std::string text = c.text;
-        for (const auto& [key, value] : {std::pair<std::string, std::string>{"{FILE}", file}, {"{USER}", TestUser()},
+        for (const auto& [key, value] : {std::pair<std::string, std::string>{"{FILE}", file},
+                                         {"{USER}", TestUser()},
                                          {"{PASSWORD}", TestPassword()}}) {
             if (const size_t at = text.find(key); at != std::string::npos) text.replace(at, key.size(), value);
         }
@@ -258,13 +319,15 @@ TEST_P(RunScriptTest, CreateDatabaseFailsItsStatement) {
             engine.ExecuteScript();
         }
         const std::string at = std::to_string(line);
-        const std::string work = db.Values("select (select count(*) from T where ID = " + id +
-                                           ") || '/' || (select count(*) from rdb$relations where rdb$relation_name = 'U" +
-                                           id + "') from rdb$database");
+        const std::string work =
+            db.Values("select (select count(*) from T where ID = " + id +
+                      ") || '/' || (select count(*) from rdb$relations where rdb$relation_name = 'U" + id +
+                      "') from rdb$database");
         if (c.refused) {
             EXPECT_EQ(recorder.events, (std::vector<std::string>{"done 0@1", "error 1@" + at}));
-            EXPECT_EQ(recorder.messages,
-                      std::vector<std::string>{"CREATE DATABASE cannot run inside a script: the database is given with -D"});
+            EXPECT_EQ(
+                recorder.messages,
+                std::vector<std::string>{"CREATE DATABASE cannot run inside a script: the database is given with -D"});
             EXPECT_EQ(work, "0/0\n");
         } else {
             EXPECT_EQ(recorder.events,
@@ -288,7 +351,8 @@ TEST(RunScriptFailures, ParseErrorRunsNothing) {
         engine.SetDatabase(connection.get());
         Recorder recorder;
         recorder.attach(engine, OnError::StopRollBack);
-        engine.SetScriptText("INSERT INTO T VALUES (1, 'a');\n{$IFEXISTS select 1 from T}\nINSERT INTO T VALUES (2, 'b');\n");
+        engine.SetScriptText(
+            "INSERT INTO T VALUES (1, 'a');\n{$IFEXISTS select 1 from T}\nINSERT INTO T VALUES (2, 'b');\n");
         EXPECT_THROW(engine.ExecuteScript(), Exception);
         EXPECT_TRUE(recorder.events.empty());
         EXPECT_FALSE(connection->InTransaction());
@@ -354,16 +418,28 @@ TEST(RunScriptFailures, RaisingWaysOutRollBack) {
         {"the final commit fails",
          "INSERT INTO T VALUES (1, 'a');\nINSERT INTO T VALUES (2, 'a');\nCOMMIT WORK;\n"
          "INSERT INTO T VALUES (3, 'b');\nCREATE UNIQUE INDEX IX ON T (NAME);\n",
-         Fault::None, "EZDatabaseError", {"done 0@1", "done 1@2", "done 2@3", "done 3@4", "done 4@5"}, "1\n2\n"},
+         Fault::None,
+         "EZDatabaseError",
+         {"done 0@1", "done 1@2", "done 2@3", "done 3@4", "done 4@5"},
+         "1\n2\n"},
         {"the statement handler aborts",
          "INSERT INTO T VALUES (1, 'a');\nINSERT INTO T VALUES (2, 'b');\nINSERT INTO T VALUES (3, 'c');\n",
-         Fault::StatementHandlerAborts, "EAbort", {"done 0@1", "done 1@2"}, ""},
+         Fault::StatementHandlerAborts,
+         "EAbort",
+         {"done 0@1", "done 1@2"},
+         ""},
         {"a row handler throws no Exception: no error event, the run ends",
          "INSERT INTO T VALUES (3, 'b');\nSELECT ID FROM T;\nINSERT INTO T VALUES (4, 'c');\n",
-         Fault::RowHandlerThrowsForeign, "std::runtime_error: not ours", {"done 0@1", "row ID=3"}, ""},
+         Fault::RowHandlerThrowsForeign,
+         "std::runtime_error: not ours",
+         {"done 0@1", "row ID=3"},
+         ""},
         {"the error handler raises though it asks to go on",
          "INSERT INTO NOPE VALUES (3);\nINSERT INTO T VALUES (4, 'c');\n",
-         Fault::ErrorHandlerRaises, "EConvertError", {"error 0@1"}, ""},
+         Fault::ErrorHandlerRaises,
+         "EConvertError",
+         {"error 0@1"},
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -483,8 +559,9 @@ TEST(RunScriptStops, CheckStopEndsTheRunWhereItAnswers) {
 // one fails and the run ends there, also when the handler asks to go on or
 // there is none, since nothing more can reach the database.
 TEST(RunScriptStops, LostConnectionEndsTheRunWhateverTheHandlerSays) {
-    const char* script = "INSERT INTO T VALUES (1, 'a');\nCOMMIT WORK;\nINSERT INTO T VALUES (2, 'b');\n"
-                         "INSERT INTO T VALUES (3, 'c');\nINSERT INTO T VALUES (4, 'd');\n";
+    const char* script =
+        "INSERT INTO T VALUES (1, 'a');\nCOMMIT WORK;\nINSERT INTO T VALUES (2, 'b');\n"
+        "INSERT INTO T VALUES (3, 'c');\nINSERT INTO T VALUES (4, 'd');\n";
     for (OnError onError : {OnError::GoOnRollBack, OnError::GoOnKeep, OnError::Unassigned}) {
         SCOPED_TRACE(static_cast<int>(onError));
         TestDatabase db(DbKind::Server, MadeBy::Isql);
@@ -499,7 +576,8 @@ TEST(RunScriptStops, LostConnectionEndsTheRunWhateverTheHandlerSays) {
             engine.AfterStatementExecute = [&, record](TIBScriptEngine& e, int32_t line, int32_t no,
                                                        TIBScriptStatement& s) {
                 record(e, line, no, s);
-                if (no == 2) db.Isql("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION;\nCOMMIT;");
+                if (no == 2)
+                    db.Isql("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION;\nCOMMIT;");
             };
             engine.SetScriptText(script);
             engine.ExecuteScript();

@@ -18,7 +18,7 @@
 namespace {
 
 // Loads what a writer thread sends through a named pipe.
-std::string LoadThroughPipe(const std::string& bytes) {
+std::string loadThroughPipe(const std::string& bytes) {
     TempDir dir;
     const std::string path = (dir.Path() / "script.pipe").string();
     if (::mkfifo(path.c_str(), 0600) != 0) ADD_FAILURE() << "mkfifo failed";
@@ -55,7 +55,7 @@ TEST(ScriptHoldingTest, ScriptFromAPipe) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(LoadThroughPipe(c.bytes), c.text);
+        EXPECT_EQ(loadThroughPipe(c.bytes), c.text);
     }
 }
 

@@ -10,6 +10,7 @@
 namespace {
 
 TEST(ScriptTextTest, LeadingCommentsLength) {
+    // clang-format off
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"  /* a */ -- b\r\nX", "X"},
         {"/*/ x */Y", "x */Y"},
@@ -19,6 +20,7 @@ TEST(ScriptTextTest, LeadingCommentsLength) {
         {"\t\r\nX /* c */", "X /* c */"},
         {"- -X", "- -X"},
     };
+    // clang-format on
     for (const auto& [text, rest] : cases) {
         EXPECT_EQ(text.substr(LeadingCommentsLength(text)), rest) << text;
     }
@@ -55,7 +57,8 @@ TEST(ScriptTextTest, PointAtOffsetCountsAsTheParser) {
         const TStreamPoint point = PointAtOffset(text, text.size() - 1);
         EXPECT_EQ(point.Offset, static_cast<int64_t>(text.size() - 1));
         const ParseOutcome parsed = ParseText(text);
-        EXPECT_EQ(parsed.error, Error("Comments are closed without been opened " + TIBScriptEngine::PositionText(point)))
+        EXPECT_EQ(parsed.error,
+                  Error("Comments are closed without been opened " + TIBScriptEngine::PositionText(point)))
             << testing::PrintToString(text);
     }
 }

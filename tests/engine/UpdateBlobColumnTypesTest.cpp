@@ -29,16 +29,16 @@ const char* const kTable =
 // Rows 0, 1, 5 and 9, every field set and different from row to row.
 std::string baselineRow(int n) {
     const std::string k = std::to_string(n);
-    return "INSERT INTO ALLTYPES VALUES (" + k + ", " + k + ", " + k + ", " + k + ", " + k + ".25, " + k + ".5, " +
-           k + ".5, " + k + ".75, DATE '2000-01-01' + " + k + ", TIME '00:00:00' + " + k +
+    return "INSERT INTO ALLTYPES VALUES (" + k + ", " + k + ", " + k + ", " + k + ", " + k + ".25, " + k + ".5, " + k +
+           ".5, " + k + ".75, DATE '2000-01-01' + " + k + ", TIME '00:00:00' + " + k +
            ", TIMESTAMP '2000-01-01 00:00:00' + " + k + ", " + (n % 2 == 1 ? "TRUE" : "FALSE") + ", 'old " + k +
            "', 'old " + k + "', 'old " + k + "', 'old " + k + "', 'old " + k + "')";
 }
 
 struct Case {
-    const char* markers;   // of "@", "?" and "-" (no marker)
+    const char* markers;  // of "@", "?" and "-" (no marker)
     const char* column;
-    const char* value;     // as a "?" field gets it: Base64-coded by the test
+    const char* value;  // as a "?" field gets it: Base64-coded by the test
     // Read back; for a failure "!", the exception's class, ": " and a line of its message.
     const char* expected;
 };

@@ -86,7 +86,8 @@ protected:
 using Rows = std::vector<std::string>;
 
 TEST_P(UpdateBlobDatabase, InsertsThenUpdatesTheSameKey) {
-    updateBlob("UPDATE_BLOB DOCUMENTS (DOC_ID, ?SCAN, NOTE) VALUES (1042, 'AQID', 'Seen by ''QA''') MATCHING (DOC_ID);");
+    updateBlob(
+        "UPDATE_BLOB DOCUMENTS (DOC_ID, ?SCAN, NOTE) VALUES (1042, 'AQID', 'Seen by ''QA''') MATCHING (DOC_ID);");
     EXPECT_EQ(query_.SQL(), "insert into DOCUMENTS(DOC_ID,SCAN,NOTE) values (:DOC_ID,:SCAN,:NOTE)");
     EXPECT_EQ(rows("select DOC_ID, SCAN, NOTE from DOCUMENTS"), Rows{"1042 | 010203 | Seen by 'QA'"});
 
@@ -123,12 +124,13 @@ TEST_P(UpdateBlobDatabase, NullInAnyLetterCaseInEveryKindOfField) {
     updateBlob("UPDATE_BLOB DOCUMENTS (DOC_ID, @BODY, ?SCAN, NOTE) VALUES (7, 'x', 'AQID', 'y') MATCHING (DOC_ID)");
     updateBlob("UPDATE_BLOB DOCUMENTS (DOC_ID, @BODY, ?SCAN, NOTE) VALUES (7, null, 'NuLl', NULL) MATCHING (DOC_ID)");
     EXPECT_EQ(rows("select DOC_ID, BODY, SCAN, NOTE from DOCUMENTS"), Rows{"7 | NULL | NULL | NULL"});
-    updateBlob("UPDATE_BLOB TYPED (ID, I, S, B, D, TS, V) VALUES (1, null, NULL, Null, 'null', nULL, NULL) MATCHING (ID)");
+    updateBlob(
+        "UPDATE_BLOB TYPED (ID, I, S, B, D, TS, V) VALUES (1, null, NULL, Null, 'null', nULL, NULL) MATCHING (ID)");
     EXPECT_EQ(rows(kTypedRow), Rows{"1 | NULL | NULL | NULL | NULL | NULL | NULL"});
 }
 
 struct TypedCase {
-    std::string values;  // for the fields (ID, I, S, B, D, TS, V)
+    std::string values;   // for the fields (ID, I, S, B, D, TS, V)
     std::string outcome;  // the stored row, or the failure
 };
 
@@ -191,7 +193,8 @@ TEST_P(UpdateBlobDatabase, KeyFieldRules) {
     // With a row holding the text NULL, the update's key is null and changes no row.
     run("INSERT INTO CODES VALUES ('NULL', 'text')");
     updateBlob("UPDATE_BLOB CODES (CODE, TXT) VALUES (NULL, 'changed') MATCHING (CODE)");
-    EXPECT_EQ(rows("select CODE, TXT from CODES order by TXT"), (Rows{"k | NULL", "NULL | n", "NULL | text", "abc | two"}));
+    EXPECT_EQ(rows("select CODE, TXT from CODES order by TXT"),
+              (Rows{"k | NULL", "NULL | n", "NULL | text", "abc | two"}));
 
     // The key in another letter case than the list: found in the list, bound as text by the name after MATCHING.
     updateBlob("UPDATE_BLOB DOCUMENTS (DOC_ID, NOTE) VALUES (5, 'a') MATCHING (doc_id)");
@@ -206,7 +209,8 @@ TEST_P(UpdateBlobDatabase, KeyKindFollowsTheKeysNameNotItsColumn) {
     updateBlob("UPDATE_BLOB NUMS (CODE, PAID) VALUES ('7', 'b') MATCHING (CODE)");
     EXPECT_EQ(query_.SQL(), "update NUMS set PAID = :PAID where CODE = :CODE");
     EXPECT_EQ(rows("select CODE, PAID from NUMS"), Rows{"7 | b"});
-    EXPECT_TRUE(failure("UPDATE_BLOB NUMS (CODE, PAID) VALUES (x7, 'c') MATCHING (CODE)").starts_with("EZDatabaseError: "));
+    EXPECT_TRUE(
+        failure("UPDATE_BLOB NUMS (CODE, PAID) VALUES (x7, 'c') MATCHING (CODE)").starts_with("EZDatabaseError: "));
     // PAID holds ID: its key must be an integer, also for a text column.
     EXPECT_EQ(failure("UPDATE_BLOB NUMS (PAID, CODE) VALUES ('b', 8) MATCHING (PAID)"),
               "EConvertError: \"b\" is an invalid integer");
@@ -273,14 +277,18 @@ TEST_P(UpdateBlobDatabase, NamesThatAreNotIdentifiersChangeNothing) {
 TEST_P(UpdateBlobDatabase, QuotedNamesReachTheSqlQuoted) {
     run("CREATE TABLE \"Order Docs\" (\"Doc Id\" INTEGER NOT NULL PRIMARY KEY, \"Order Date\" DATE,"
         " \"Say \"\"hi\"\"\" VARCHAR(10), \"Body\" BLOB SUB_TYPE TEXT)");
-    updateBlob("UPDATE_BLOB \"Order Docs\" (\"Doc Id\", \"Order Date\", \"Say \"\"hi\"\"\", @\"Body\") VALUES"
-               " (1, '31.12.2024', 'a', 'b') MATCHING (\"Doc Id\")");
-    EXPECT_EQ(query_.SQL(), "insert into \"Order Docs\"(\"Doc Id\",\"Order Date\",\"Say \"\"hi\"\"\",\"Body\") values"
-                            " (:_0,:_1,:_2,:_3)");
-    updateBlob("UPDATE_BLOB \"Order Docs\" (\"Doc Id\", \"Order Date\", \"Say \"\"hi\"\"\", \"@Body\") VALUES"
-               " (1, '2025-01-02', 'c', 'd') MATCHING (\"Doc Id\")");
-    EXPECT_EQ(query_.SQL(), "update \"Order Docs\" set \"Order Date\" = :_1,\"Say \"\"hi\"\"\" = :_2,\"Body\" = :_3"
-                            " where \"Doc Id\" = :_0");
+    updateBlob(
+        "UPDATE_BLOB \"Order Docs\" (\"Doc Id\", \"Order Date\", \"Say \"\"hi\"\"\", @\"Body\") VALUES"
+        " (1, '31.12.2024', 'a', 'b') MATCHING (\"Doc Id\")");
+    EXPECT_EQ(query_.SQL(),
+              "insert into \"Order Docs\"(\"Doc Id\",\"Order Date\",\"Say \"\"hi\"\"\",\"Body\") values"
+              " (:_0,:_1,:_2,:_3)");
+    updateBlob(
+        "UPDATE_BLOB \"Order Docs\" (\"Doc Id\", \"Order Date\", \"Say \"\"hi\"\"\", \"@Body\") VALUES"
+        " (1, '2025-01-02', 'c', 'd') MATCHING (\"Doc Id\")");
+    EXPECT_EQ(query_.SQL(),
+              "update \"Order Docs\" set \"Order Date\" = :_1,\"Say \"\"hi\"\"\" = :_2,\"Body\" = :_3"
+              " where \"Doc Id\" = :_0");
     EXPECT_EQ(rows("select * from \"Order Docs\""), Rows{"1 | 2025-01-02 | c | d"});
 }
 

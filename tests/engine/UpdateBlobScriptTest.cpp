@@ -37,9 +37,8 @@ TEST(UpdateBlobScript, RunsAfterDefinitionsInTheSameScript) {
     TIBScriptEngine engine;
     std::vector<std::string> errors;
     engine.OnExecuteError = [&](TIBScriptEngine&, int32_t no, int32_t, std::string_view, int32_t,
-                                const std::string& msg, bool&, bool&) {
-        errors.push_back(std::to_string(no) + ": " + msg);
-    };
+                                const std::string& msg, bool&,
+                                bool&) { errors.push_back(std::to_string(no) + ": " + msg); };
     engine.SetDatabase(connection.get());
     engine.LoadFromFile(dir.WriteFile("script.sql", kScript).string());
     engine.ExecuteScript();

@@ -20,7 +20,10 @@ struct ReadCase {
 
 const ReadCase kReadCases[] = {
     {"UPDATE_BLOB DOCUMENTS (DOC_ID, ?SCAN, NOTE) VALUES (1042, 'AQID', 'Seen by ''QA''') MATCHING (DOC_ID);",
-     "DOCUMENTS", {"DOC_ID", "?SCAN", "NOTE"}, {"1042", "AQID", "Seen by 'QA'"}, "DOC_ID"},
+     "DOCUMENTS",
+     {"DOC_ID", "?SCAN", "NOTE"},
+     {"1042", "AQID", "Seen by 'QA'"},
+     "DOC_ID"},
     // No blank needed after the keyword; keyword in any case.
     {"update_blobDOCS (ID) VALUES (1) MATCHING (ID)", "DOCS", {"ID"}, {"1"}, "ID"},
     {"UPDATE_BLOB \"My Table\" (ID) VALUES (1) MATCHING (ID)", "\"My Table\"", {"ID"}, {"1"}, "ID"},
@@ -28,8 +31,11 @@ const ReadCase kReadCases[] = {
     {"UPDATE_BLOB T (ID, \"BODY TEXT\") (5, x) MATCHING (ID)", "T", {"ID", "BODY TEXT"}, {"5", "x"}, "ID"},
     {"UPDATE_BLOB T (ID,@A) anything here (5, x) MATCHING (ID)", "T", {"ID", "@A"}, {"5", "x"}, "ID"},
     // Quoted values: doubled quotes, empty, inner blanks, commas, parentheses, line breaks, untrimmed.
-    {"UPDATE_BLOB T (ID, A, B, C, D) VALUES (1, 'it''s', '''', '', ' a, (b)\r\n c ') MATCHING (ID)", "T",
-     {"ID", "A", "B", "C", "D"}, {"1", "it's", "'", "", " a, (b)\r\n c "}, "ID"},
+    {"UPDATE_BLOB T (ID, A, B, C, D) VALUES (1, 'it''s', '''', '', ' a, (b)\r\n c ') MATCHING (ID)",
+     "T",
+     {"ID", "A", "B", "C", "D"},
+     {"1", "it's", "'", "", " a, (b)\r\n c "},
+     "ID"},
     // Unquoted values are trimmed; 1,,2 gives an empty middle value.
     {"UPDATE_BLOB T (ID, A, B) VALUES (  1 ,, 2  ) MATCHING (ID)", "T", {"ID", "A", "B"}, {"1", "", "2"}, "ID"},
     // A comma directly before ")" adds no value.
@@ -48,8 +54,11 @@ const ReadCase kReadCases[] = {
     // A blank behind a closing quote ends the value; the rest up to the delimiter is dropped.
     {"UPDATE_BLOB T (ID, A) VALUES ('a' 'b', 2) MATCHING (ID)", "T", {"ID", "A"}, {"a", "2"}, "ID"},
     // An unquoted last value runs up to a later comma; reading goes on behind it.
-    {"UPDATE_BLOB T (ID) VALUES (1) MATCHING (X) -- note, ) MATCHING (ID)", "T", {"ID"},
-     {"1) MATCHING (X) -- note"}, "ID"},
+    {"UPDATE_BLOB T (ID) VALUES (1) MATCHING (X) -- note, ) MATCHING (ID)",
+     "T",
+     {"ID"},
+     {"1) MATCHING (X) -- note"},
+     "ID"},
     // A quoted key matches the name inside its quotes.
     {"UPDATE_BLOB T (\" ID \", A) VALUES (1, 2) MATCHING (\" ID \")", "T", {" ID ", "A"}, {"1", "2"}, "\" ID \""},
 };

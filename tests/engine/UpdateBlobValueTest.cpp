@@ -44,8 +44,7 @@ TEST(UpdateBlobValues, IntegersAcceptSignAndDigitsOnly) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(convertError([&] { StrToInt(bad); }), "\"" + std::string(bad) + "\" is an invalid integer");
     }
-    EXPECT_EQ(convertError([] { StrToInt64("9223372036854775808"); }),
-              "\"9223372036854775808\" is an invalid integer");
+    EXPECT_EQ(convertError([] { StrToInt64("9223372036854775808"); }), "\"9223372036854775808\" is an invalid integer");
     EXPECT_EQ(convertError([] { StrToInt64("-9223372036854775809"); }),
               "\"-9223372036854775809\" is an invalid integer");
 }
@@ -55,6 +54,7 @@ TEST(UpdateBlobValues, DatesInBothForms) {
         const char* text;
         TDateTime expected;
     };
+    // clang-format off
     const Case good[] = {
         {"31.12.2024", date(2024, 12, 31)},
         {"2024-12-31", date(2024, 12, 31)},
@@ -62,6 +62,7 @@ TEST(UpdateBlobValues, DatesInBothForms) {
         {" 29 . 02 . 2024 ", date(2024, 2, 29)},
         {"0001-01-01", date(1, 1, 1)},
     };
+    // clang-format on
     for (const Case& c : good) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ParseDateValue(c.text), c.expected);

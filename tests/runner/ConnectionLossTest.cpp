@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "support/Credentials.h"
-#include "support/PrivateServer.h"
 #include "support/ExpectedLines.h"
+#include "support/PrivateServer.h"
 #include "support/ProgramRun.h"
 #include "support/TestDatabase.h"
 
@@ -96,7 +96,7 @@ struct BackgroundRun {
         result = std::async(std::launch::async, [args, run] { return RunVeskrun(args, run); });
     }
     // Sends veskrun a signal, once it runs (never to PID 0: that would be the test's own group).
-    void Signal(int signal) const {
+    void signal(int signal) const {
         for (int i = 0; i < 100 && pid == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (pid > 0) ::kill(pid, signal);
     }
@@ -129,15 +129,9 @@ void runCase(const CutCase& c) {
             case Cut::DropAttachment:
                 db.Isql("DELETE FROM MON$ATTACHMENTS WHERE " + kVeskrunAttachment + ";\nCOMMIT;");
                 break;
-            case Cut::KillServer:
-                server.Kill();
-                break;
-            case Cut::Interrupt:
-                run.Signal(SIGINT);
-                break;
-            case Cut::Terminate:
-                run.Signal(SIGTERM);
-                break;
+            case Cut::KillServer: server.Kill(); break;
+            case Cut::Interrupt: run.signal(SIGINT); break;
+            case Cut::Terminate: run.signal(SIGTERM); break;
         }
     }
     ASSERT_EQ(run.result.wait_for(std::chrono::seconds(90)), std::future_status::ready);
@@ -180,7 +174,7 @@ TEST(RunCutShort, InterruptBetweenStatements) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             committed = rowCount(db.Values("SELECT COUNT(*) FROM T")) >= 3 * kChunk;
         }
-        if (committed) run.Signal(SIGINT);
+        if (committed) run.signal(SIGINT);
         ASSERT_EQ(run.result.wait_for(std::chrono::seconds(90)), std::future_status::ready);
         const ProgramResult result = run.result.get();
         ASSERT_TRUE(committed);

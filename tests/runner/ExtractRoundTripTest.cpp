@@ -50,8 +50,8 @@ const SchemaCase kSchemas[] = {
      {"CREATE COLLATION TITLE_CI", "CREATE PACKAGE LOANS", "CREATE PACKAGE BODY LOANS", "function is_available",
       "ALTER PROCEDURE CLOSE_MEMBER", "exception e_has_loans using (:member_id, :open_count)",
       "ACTIVE ON TRANSACTION COMMIT", "PHONE VARCHAR(30)", "CREATE INDEX IDX_LOAN_OPEN", "\"Shelf mark\"",
-      "GRANT EXECUTE ON PACKAGE LOANS TO ROLE LIBRARIAN", "begin--keep addresses comparable",
-      "new.email=case", "else 0 end=1)", "20)*case"}},
+      "GRANT EXECUTE ON PACKAGE LOANS TO ROLE LIBRARIAN", "begin--keep addresses comparable", "new.email=case",
+      "else 0 end=1)", "20)*case"}},
     {"payroll_noterm.sql",
      false,
      {"CREATE COLLATION DEPT_CI", "ALTER PROCEDURE MONTHLY_GROSS", "ALTER PROCEDURE RUN_PAYROLL",
@@ -82,8 +82,7 @@ std::string withoutIsqlCommands(const std::string& extractText) {
         const std::size_t end = rest.find('\n');
         const std::string_view line = rest.substr(0, end == std::string_view::npos ? rest.size() : end + 1);
         rest.remove_prefix(line.size());
-        if (line.starts_with("SET SQL DIALECT ") || line.starts_with("CREATE DATABASE "))
-            continue;
+        if (line.starts_with("SET SQL DIALECT ") || line.starts_with("CREATE DATABASE ")) continue;
         kept += line;
     }
     return kept;

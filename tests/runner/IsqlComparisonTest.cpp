@@ -19,8 +19,9 @@ std::string shopScript() {
     script += "\nCOMMIT;\n";
     for (int c = 1; c <= 60; ++c) {
         script += "INSERT INTO CUSTOMER (ID, NAME, EMAIL, CREATED, VIP) VALUES (" + std::to_string(c) + ", 'Kunde ''" +
-                  std::to_string(c) + "''; Müller', " + (c % 7 == 0 ? "NULL" : "'c" + std::to_string(c) + "@example.org'") +
-                  ", DATE '2024-02-" + std::to_string(1 + c % 28) + "', " + std::to_string(c % 5 == 0) + ");\n";
+                  std::to_string(c) + "''; Müller', " +
+                  (c % 7 == 0 ? "NULL" : "'c" + std::to_string(c) + "@example.org'") + ", DATE '2024-02-" +
+                  std::to_string(1 + c % 28) + "', " + std::to_string(c % 5 == 0) + ");\n";
     }
     for (int o = 1; o <= 120; ++o) {
         script += "INSERT INTO ORDERS (ID, CUSTOMER_ID, STATUS) VALUES (0, " + std::to_string(1 + o % 60) + ", '" +
@@ -73,9 +74,9 @@ TEST(IsqlComparison, ShopScriptLeavesTheSameDatabase) {
         auto script = byIsql.Dir().WriteFile("shop.sql", shopScript());
 
         int status = -1;
-        std::string isqlOut = RunShell("isql-fb -q -bail -ch UTF8 -i " +
-                                           ShellQuote(script.string()) + " " + ShellQuote(byIsql.ConnectString()),
-                                       &status);
+        std::string isqlOut = RunShell(
+            "isql-fb -q -bail -ch UTF8 -i " + ShellQuote(script.string()) + " " + ShellQuote(byIsql.ConnectString()),
+            &status);
         ASSERT_EQ(status, 0) << isqlOut;
 
         // Embedded: a relative path; server: an absolute one, which veskrun sends to 127.0.0.1.
@@ -89,8 +90,9 @@ TEST(IsqlComparison, ShopScriptLeavesTheSameDatabase) {
         EXPECT_NE(expected.find("CUSTOMER_TOTALS"), std::string::npos);
         EXPECT_NE(byIsql.Values("SELECT COUNT(*) FROM ORDER_LINE"), "0\n");
         EXPECT_EQ(describe(byVeskrun), expected);
-        EXPECT_EQ(byVeskrun.Values("SELECT COUNT(*) FROM CUSTOMER") + byVeskrun.Values("SELECT COUNT(*) FROM ORDER_LINE"),
-                  "60\n238\n");
+        EXPECT_EQ(
+            byVeskrun.Values("SELECT COUNT(*) FROM CUSTOMER") + byVeskrun.Values("SELECT COUNT(*) FROM ORDER_LINE"),
+            "60\n238\n");
     }
 }
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "support/Credentials.h"
+#include "support/ExpectedLines.h"
 #include "support/Ports.h"
 #include "support/PrivateServer.h"
-#include "support/ExpectedLines.h"
 #include "support/ProgramRun.h"
 #include "support/TestDatabase.h"
 
@@ -28,11 +28,11 @@ using Lines = std::vector<std::string>;
 struct ScriptCase {
     const char* name;
     const char* script;
-    Lines options;     // besides the script, -D, -P and -V
-    Lines expected;    // messages from the "Script: " line on; "{SCRIPT}", "{DB}" filled in; a final "*" matches a prefix
+    Lines options;   // besides the script, -D, -P and -V
+    Lines expected;  // messages from the "Script: " line on; "{SCRIPT}", "{DB}" filled in; a final "*" matches a prefix
     int exitStatus;
-    const char* check;     // one-column query read afterwards through isql ("" for none)
-    const char* values;    // its values, one per line
+    const char* check;   // one-column query read afterwards through isql ("" for none)
+    const char* values;  // its values, one per line
 };
 
 const char* kSetup = "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20));\n";
@@ -51,7 +51,8 @@ std::string fill(std::string text, const std::string& script, const std::string&
 Lines fromScriptLine(const Lines& messages) {
     static const std::regex duration("execution time [^)]*\\)");
     Lines out;
-    bool seen = std::none_of(messages.begin(), messages.end(), [](const std::string& m) { return m.starts_with("Script: "); });
+    bool seen =
+        std::none_of(messages.begin(), messages.end(), [](const std::string& m) { return m.starts_with("Script: "); });
     for (const std::string& m : messages) {
         seen = seen || m.starts_with("Script: ");
         if (seen) out.push_back(std::regex_replace(m, duration, "execution time X)"));
@@ -74,68 +75,89 @@ const std::vector<ScriptCase> kCases = {
     {"traced run with a plain COMMIT between DDL and DML",
      "CREATE TABLE U (A INTEGER);\nCOMMIT;\nINSERT INTO U VALUES (1);\nSELECT A FROM U;\nSELECT A FROM U WHERE A > 1;\n",
      {"-T"},
-     with(kReport, {">> CREATE TABLE U (A INTEGER);", "Done statement 0, line 1", ">> COMMIT;", "Done statement 1, line 2",
-                    ">> INSERT INTO U VALUES (1);", "Done statement 2, line 3", ">> A=1", ">> SELECT A FROM U;",
-                    "Done statement 3, line 4", ">> <EOF>", ">> SELECT A FROM U WHERE A > 1;",
+     with(kReport, {">> CREATE TABLE U (A INTEGER);", "Done statement 0, line 1", ">> COMMIT;",
+                    "Done statement 1, line 2", ">> INSERT INTO U VALUES (1);", "Done statement 2, line 3", ">> A=1",
+                    ">> SELECT A FROM U;", "Done statement 3, line 4", ">> <EOF>", ">> SELECT A FROM U WHERE A > 1;",
                     "Done statement 4, line 5", kDone + "5, execution time X), committing...", "Done."}),
-     0, "select count(*) from U", "1\n"},
+     0,
+     "select count(*) from U",
+     "1\n"},
     {"a rejected statement stops the run and rolls back",
      "INSERT INTO T VALUES (1, 'a');\nINSERT INTO NOPE VALUES (2);\nINSERT INTO T VALUES (3, 'c');\n",
      {},
      with(kReport, {"Statement: INSERT INTO NOPE VALUES (2);", "Error in script at line 2, SQL code 0: *",
                     "Completed with errors."}),
-     1, "select count(*) from T", "0\n"},
+     1,
+     "select count(*) from T",
+     "0\n"},
     {"with -N the run goes on after the roll-back",
      "INSERT INTO T VALUES (1, 'a');\nINSERT INTO NOPE VALUES (2);\nINSERT INTO T VALUES (3, 'c');\n"
      "INSERT INTO T VALUES (4, 'd');\n",
      {"-N"},
      with(kReport, {"Statement: INSERT INTO NOPE VALUES (2);", "Error in script at line 2, SQL code 0: *",
                     kDone + "4, execution time X), committing...", "Done."}),
-     1, "select ID from T order by ID", "3\n4\n"},
+     1,
+     "select ID from T order by ID",
+     "3\n4\n"},
     {"with -T and -N a failed statement is traced after its error lines",
      "INSERT INTO NOPE VALUES (1);\nINSERT INTO T VALUES (2, 'b');\n",
      {"-T", "-N", "-E"},
      {"Script: {SCRIPT}", "Statement: INSERT INTO NOPE VALUES (1);", "Error in script at line 1, SQL code 0: *",
       ">> INSERT INTO NOPE VALUES (1);", "Done statement 0, line 1", ">> INSERT INTO T VALUES (2, 'b');",
       "Done statement 1, line 2", kDone + "2, execution time X), committing...", "Done."},
-     1, "select ID from T", "2\n"},
+     1,
+     "select ID from T",
+     "2\n"},
     {"work before COMMIT WORK survives a later failure",
      "INSERT INTO T VALUES (1, 'a');\nCOMMIT WORK;\nINSERT INTO T VALUES (2, 'b');\nINSERT INTO T VALUES (1, 'dup');\n",
      {"-E"},
      {"Script: {SCRIPT}", "Statement: INSERT INTO T VALUES (1, 'dup');", "Error in script at line 4, SQL code 0: *",
       "Completed with errors."},
-     1, "select ID from T order by ID", "1\n"},
+     1,
+     "select ID from T order by ID",
+     "1\n"},
     {"-S shows the summary only",
      "INSERT INTO T VALUES (1, 'a');\n{$IFEXISTS select 1 from T where ID = 1}\nINSERT INTO T VALUES (2, 'b');\n"
      "{$ELSE}\nINSERT INTO T VALUES (3, 'c');\n{$ENDIF}\n",
      {"-S"},
      {kDone + "3, execution time X), committing...", "Done."},
-     0, "select ID from T order by ID", "1\n2\n"},
+     0,
+     "select ID from T order by ID",
+     "1\n2\n"},
     {"a failing directive query ends the run even with -N",
      "INSERT INTO T VALUES (1, 'a');\n{$IFNOTEXISTS select 1 from NOPE}\nINSERT INTO T VALUES (2, 'b');\n{$ENDIF}\n"
      "INSERT INTO T VALUES (3, 'c');\n",
      {"-N"},
      with(kReport, {"Statement: select 1 from NOPE", "Error in script at line 2, SQL code 0: *",
                     kDone + "3, execution time X), committing...", "Done."}),
-     1, "select count(*) from T", "0\n"},
+     1,
+     "select count(*) from T",
+     "0\n"},
     {"a malformed script executes nothing",
      "INSERT INTO T VALUES (1, 'a');\nEXECUTE BLOCK AS\nBEGIN\n",
      {},
      with(kReport, {"Exception: Block is not closed before end of script"}),
-     1, "select count(*) from T", "0\n"},
+     1,
+     "select count(*) from T",
+     "0\n"},
     {"an empty script",
      "-- nothing to do\n",
      {},
      with(kReport, {kDone + "0, execution time X), committing...", "Done."}),
-     0, "select count(*) from T", "0\n"},
+     0,
+     "select count(*) from T",
+     "0\n"},
     {"CREATE DATABASE fails: the later DDL does not land in the -D database",
      "CREATE DATABASE 'cd.fdb';\nCREATE TABLE U (A INTEGER);\n",
      {},
-     with(kReport, {"Statement: CREATE DATABASE 'cd.fdb';",
-                    "Error in script at line 1, SQL code 0: CREATE DATABASE cannot run inside a script: the database is "
-                    "given with -D",
-                    "Completed with errors."}),
-     1, "select count(*) from rdb$relations where rdb$relation_name = 'U'", "0\n"},
+     with(kReport,
+          {"Statement: CREATE DATABASE 'cd.fdb';",
+           "Error in script at line 1, SQL code 0: CREATE DATABASE cannot run inside a script: the database is "
+           "given with -D",
+           "Completed with errors."}),
+     1,
+     "select count(*) from rdb$relations where rdb$relation_name = 'U'",
+     "0\n"},
     {"-T: text in character set OCTETS is traced in hexadecimal",
      "SELECT CAST(x'0D0A00FF41' AS CHAR(5) CHARACTER SET OCTETS) AS B, CHAR_LENGTH(GEN_UUID()) AS N FROM RDB$DATABASE;\n",
      {"-T", "-S"},
@@ -143,7 +165,9 @@ const std::vector<ScriptCase> kCases = {
       ">> SELECT CAST(x'0D0A00FF41' AS CHAR(5) CHARACTER SET OCTETS) AS B, CHAR_LENGTH(GEN_UUID()) AS N FROM "
       "RDB$DATABASE;",
       "Done statement 0, line 1", kDone + "1, execution time X), committing...", "Done."},
-     0, "select count(*) from T", "0\n"},
+     0,
+     "select count(*) from T",
+     "0\n"},
     {"UPDATE_BLOB after definitions, in lower case",
      "CREATE VIEW V AS SELECT ID FROM T;\nCOMMIT;\nupdate_blob T (ID, NAME) VALUES (5, 'five; 5') MATCHING (ID);\n"
      "UPDATE_BLOB T (ID, NAME) VALUES (5, 'fünf') MATCHING (ID);\n",
@@ -152,41 +176,53 @@ const std::vector<ScriptCase> kCases = {
                     "Done statement 1, line 2", ">> update_blob T (ID, NAME) VALUES (5, 'five; 5') MATCHING (ID);",
                     "Done statement 2, line 3", ">> UPDATE_BLOB T (ID, NAME) VALUES (5, 'fünf') MATCHING (ID);",
                     "Done statement 3, line 4", kDone + "4, execution time X), committing...", "Done."}),
-     0, "select ID || ' ' || NAME from T", "5 fünf\n"},
+     0,
+     "select ID || ' ' || NAME from T",
+     "5 fünf\n"},
     {"-S with -T: trace lines, rows in order, a statement over two lines reported at its last",
      "INSERT INTO T VALUES (1, 'a');\nINSERT INTO T (ID) VALUES (2);\nSELECT ID, NAME FROM T ORDER BY ID;\n"
      "INSERT INTO\n  NOPE VALUES (3);\nINSERT INTO T VALUES (4, 'd');\n",
      {"-S", "-T"},
      {">> INSERT INTO T VALUES (1, 'a');", "Done statement 0, line 1", ">> INSERT INTO T (ID) VALUES (2);",
       "Done statement 1, line 2", ">> ID=1 | NAME=a", ">> ID=2 | NAME=NULL", ">> SELECT ID, NAME FROM T ORDER BY ID;",
-      "Done statement 2, line 3", "Statement: INSERT INTO\n  NOPE VALUES (3);", "Error in script at line 5, SQL code 0: *",
-      "Completed with errors."},
-     1, "select count(*) from T", "0\n"},
+      "Done statement 2, line 3", "Statement: INSERT INTO\n  NOPE VALUES (3);",
+      "Error in script at line 5, SQL code 0: *", "Completed with errors."},
+     1,
+     "select count(*) from T",
+     "0\n"},
     {"without -T a query whose later row fails is still a failure",
      "INSERT INTO T VALUES (1, 'a');\nINSERT INTO T VALUES (2, 'b');\nSELECT 10 / (2 - ID) AS Q FROM T;\n",
      {"-E"},
      {"Script: {SCRIPT}", "Statement: SELECT 10 / (2 - ID) AS Q FROM T;",
       "Error in script at line 3, SQL code 0: arithmetic exception*", "Completed with errors."},
-     1, "select count(*) from T", "0\n"},
+     1,
+     "select count(*) from T",
+     "0\n"},
     {"a failing final commit after a failure with -N: one more error line, no summary",
      "INSERT INTO NOPE VALUES (1);\nINSERT INTO T VALUES (1, 'a');\nINSERT INTO T VALUES (2, 'a');\n"
      "CREATE UNIQUE INDEX IX ON T (NAME);\n",
      {"-N", "-E"},
      {"Script: {SCRIPT}", "Statement: INSERT INTO NOPE VALUES (1);", "Error in script at line 1, SQL code 0: *",
       "EZDatabaseError: attempt to store duplicate value*"},
-     1, "select count(*) from T", "0\n"},
+     1,
+     "select count(*) from T",
+     "0\n"},
     {"DROP DATABASE in the middle with -N: later statements fail, the run ends",
      "INSERT INTO T VALUES (1, 'a');\ndrop database;\nINSERT INTO T VALUES (2, 'b');\n",
      {"-N", "-E"},
      {"Script: {SCRIPT}", "Statement: INSERT INTO T VALUES (2, 'b');",
       "Error in script at line 3, SQL code 0: Connection is not opened yet",
       kDone + "3, execution time X), committing...", "Done."},
-     1, "", ""},
+     1,
+     "",
+     ""},
     {"DROP DATABASE at the end ends well",
      "INSERT INTO T VALUES (1, 'a');\nDROP DATABASE;\n",
      {},
      with(kReport, {kDone + "2, execution time X), committing...", "Done."}),
-     0, "", ""},
+     0,
+     "",
+     ""},
 };
 
 void runCase(DbKind side, const ScriptCase& c) {
@@ -245,19 +281,28 @@ TEST(RunFaults, ConnectionAndScriptFailures) {
     const std::string veskrun = VESKRUN_BINARY;
     const std::string wrongPassword = TestPassword() + "-wrong";
     const std::vector<Fault> faults = {
-        {"wrong password over TCP", veskrun, {script.string(), "-D" + server.Path(), "-P" + wrongPassword},
+        {"wrong password over TCP",
+         veskrun,
+         {script.string(), "-D" + server.Path(), "-P" + wrongPassword},
          {"Script: " + script.string(), "Database: " + server.ConnectString(), "Connect using: autodetect",
           "SQL dialect: 3", "EZDatabaseError: *"}},
-        {"missing database file", veskrun, {script.string(), "-D" + missing},
-         {"Script: " + script.string(), "Database: 127.0.0.1:" + missing, "Connect using: autodetect",
-          "SQL dialect: 3", "EZDatabaseError: *"}},
-        {"missing embedded database file", veskrun, {script.string(), "-Dmissing.fdb"},
+        {"missing database file",
+         veskrun,
+         {script.string(), "-D" + missing},
+         {"Script: " + script.string(), "Database: 127.0.0.1:" + missing, "Connect using: autodetect", "SQL dialect: 3",
+          "EZDatabaseError: *"}},
+        {"missing embedded database file",
+         veskrun,
+         {script.string(), "-Dmissing.fdb"},
          {"Script: " + script.string(), "Database: missing.fdb", "Connect using: autodetect", "SQL dialect: 3",
           "EZDatabaseError: *"}},
-        {"nothing listens on the port", veskrun, {script.string(), "-D127.0.0.1/" + std::to_string(FreePort()) + ":" + missing, "-E"},
+        {"nothing listens on the port",
+         veskrun,
+         {script.string(), "-D127.0.0.1/" + std::to_string(FreePort()) + ":" + missing, "-E"},
          {"Script: " + script.string(), "EZDatabaseError: *"}},
         // Root reads any file, so the run is made as an ordinary user, over TCP.
-        {"script without read permission", "/usr/sbin/runuser",
+        {"script without read permission",
+         "/usr/sbin/runuser",
          {"-u", "nobody", "--", veskrun, unreadable.string(), "-D" + server.Path(), "-U" + TestUser(), "-E"},
          {"Script: " + unreadable.string(), "EFOpenError: *"}},
     };
@@ -302,11 +347,20 @@ TEST(SetUpReport, ClientLibraryAndDialect) {
         Lines expected;  // the lines after "Database: "
     };
     const std::vector<Report> reports = {
-        {"-l is shown as given", nullptr, VESKRUN_BINARY, {"-lno-such-lib.so", "-L1"},
+        {"-l is shown as given",
+         nullptr,
+         VESKRUN_BINARY,
+         {"-lno-such-lib.so", "-L1"},
          {"Connect using: no-such-lib.so", "SQL dialect: 1", "Database connected succesfully"}},
-        {"gds32.dll beside the program", "gds32.dll", copy.string(), {"-L2"},
+        {"gds32.dll beside the program",
+         "gds32.dll",
+         copy.string(),
+         {"-L2"},
          {"Connect using: gds32.dll", "SQL dialect: 2", "Database connected succesfully"}},
-        {"fbclient.dll comes first", "fbclient.dll", copy.string(), {},
+        {"fbclient.dll comes first",
+         "fbclient.dll",
+         copy.string(),
+         {},
          {"Connect using: fbclient.dll", "SQL dialect: 3", "Database connected succesfully"}},
     };
     for (const Report& r : reports) {
@@ -340,17 +394,17 @@ TEST(SetUpReport, RunLinesInTheirColours) {
     options.terminal = true;
     ProgramResult result = RunVeskrun({script.string(), "-Dtest.fdb", "-T", "-N"}, options);
     EXPECT_EQ(result.exitStatus, 1);
-    for (const auto& [colour, message] : std::vector<std::pair<std::string, std::string>>{
-             {normal, "Script: "},
-             {green, "Database connected succesfully\n"},
-             {normal, "Statement: INSERT INTO NOPE VALUES (1);\n"},
-             {brightRed, "Error in script at line 1, SQL code 0: "},
-             {normal, ">> INSERT INTO NOPE VALUES (1);\n"},
-             {green, "Done statement 0, line 1\n"},
-             {normal, ">> A=1\n"},
-             {green, "Done statement 1, line 2\n"},
-             {green, "Script execution completed (total statements: 2"},
-             {brightGreen, "Done.\n"}}) {
+    for (const auto& [colour, message] :
+         std::vector<std::pair<std::string, std::string>>{{normal, "Script: "},
+                                                          {green, "Database connected succesfully\n"},
+                                                          {normal, "Statement: INSERT INTO NOPE VALUES (1);\n"},
+                                                          {brightRed, "Error in script at line 1, SQL code 0: "},
+                                                          {normal, ">> INSERT INTO NOPE VALUES (1);\n"},
+                                                          {green, "Done statement 0, line 1\n"},
+                                                          {normal, ">> A=1\n"},
+                                                          {green, "Done statement 1, line 2\n"},
+                                                          {green, "Script execution completed (total statements: 2"},
+                                                          {brightGreen, "Done.\n"}}) {
         EXPECT_NE(result.output.find("] " + colour + message), std::string::npos) << message;
     }
     // Each coloured line switches back to the normal colour after its end.
@@ -373,7 +427,7 @@ public:
     ~ServerUser() { db_.Isql("DROP USER " + name_ + ";\nCOMMIT;"); }
     ServerUser(const ServerUser&) = delete;
     ServerUser& operator=(const ServerUser&) = delete;
-    const std::string& Name() const { return name_; }
+    const std::string& name() const { return name_; }
     const std::string& Password() const { return password_; }
 
 private:
@@ -390,23 +444,22 @@ TEST(SetUpReport, UserAndCharsetReachTheConnection) {
     PrivateServer server;
     TestDatabase db(server, MadeBy::Isql);
     const ServerUser user(db, "VESK_USER_" + std::to_string(::getpid()));
-    std::string lowerName = user.Name();
+    std::string lowerName = user.name();
     std::transform(lowerName.begin(), lowerName.end(), lowerName.begin(), ::tolower);
-    auto script = db.Dir().WriteFile(
-        "who.sql",
-        "SELECT CURRENT_USER AS U, MON$CHARACTER_SET_ID AS CS FROM MON$ATTACHMENTS "
-        "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION;\n");
+    auto script = db.Dir().WriteFile("who.sql",
+                                     "SELECT CURRENT_USER AS U, MON$CHARACTER_SET_ID AS CS FROM MON$ATTACHMENTS "
+                                     "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION;\n");
     const struct {
         const char* name;
         Lines options;
         std::string row;
     } cases[] = {
         {"defaults", {}, "U=" + defaultUser + " | CS=4"},
-        {"-U and -P", {"-U" + user.Name(), "-P" + user.Password()}, "U=" + user.Name() + " | CS=4"},
-        {"-U in lower case", {"-U" + lowerName, "-P" + user.Password()}, "U=" + user.Name() + " | CS=4"},
+        {"-U and -P", {"-U" + user.name(), "-P" + user.Password()}, "U=" + user.name() + " | CS=4"},
+        {"-U in lower case", {"-U" + lowerName, "-P" + user.Password()}, "U=" + user.name() + " | CS=4"},
         {"-C WIN1252", {"-CWIN1252"}, "U=" + defaultUser + " | CS=53"},
         {"-C ISO8859_1 in lower case", {"-Ciso8859_1"}, "U=" + defaultUser + " | CS=21"},
-        {"-C NONE with -U", {"-CNONE", "-U" + user.Name(), "-P" + user.Password()}, "U=" + user.Name() + " | CS=0"},
+        {"-C NONE with -U", {"-CNONE", "-U" + user.name(), "-P" + user.Password()}, "U=" + user.name() + " | CS=0"},
     };
     std::string account = TestUser();
     std::transform(account.begin(), account.end(), account.begin(), ::toupper);

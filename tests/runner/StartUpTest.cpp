@@ -18,8 +18,8 @@
 #include "support/Ports.h"
 #include "support/ProgramRun.h"
 #include "support/Shell.h"
-#include "support/TestDatabase.h"
 #include "support/TempDir.h"
+#include "support/TestDatabase.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ const Lines kUsage = {
     "-L<level> = Connection dialect level (1, 2 or 3)",
 };
 
-Lines Join(std::initializer_list<Lines> parts) {
+Lines join(std::initializer_list<Lines> parts) {
     Lines all;
     for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
     return all;
@@ -62,14 +62,14 @@ protected:
         std::filesystem::create_symlink("sub", dir.Path() / "dirlink");
         std::filesystem::create_symlink("nowhere.sql", dir.Path() / "deadlink");
     }
-    ProgramResult Run(const std::vector<std::string>& args, bool terminal = false) {
+    ProgramResult run(const std::vector<std::string>& args, bool terminal = false) {
         ProgramRunOptions options;
         options.workDir = dir.Path();
         options.terminal = terminal;
         return RunVeskrun(args, options);
     }
-    std::string Log(const std::string& name) const { return ReadFileBytes(dir.Path() / name); }
-    bool Exists(const std::string& name) const { return std::filesystem::exists(dir.Path() / name); }
+    std::string log(const std::string& name) const { return ReadFileBytes(dir.Path() / name); }
+    bool exists(const std::string& name) const { return std::filesystem::exists(dir.Path() / name); }
 
     TempDir dir;
 };
@@ -85,12 +85,14 @@ TEST_F(StartUp, ArgumentsGiveTheirLinesAndExitStatus) {
     const std::string longName(100000, 'a');
     const std::string nonUtf8 = "\xff\xfe\xc3(";
     const ConsoleCase cases[] = {
-        {"no arguments", {}, Join({kBannerLines, kUsage}), 0},
+        {"no arguments", {}, join({kBannerLines, kUsage}), 0},
         {"silent", {"-S"}, {}, 0},
         {"errors only keeps the usage", {"-E"}, kUsage, 0},
         {"silent and errors only", {"-E", "-S"}, {}, 0},
-        {"flags and empty values", {"-N", "-T", "-U", "-P", "-C", "-D", "-l", "-D::x", "-L1", "-L2", "-L3"},
-         Join({kBannerLines, kUsage}), 0},
+        {"flags and empty values",
+         {"-N", "-T", "-U", "-P", "-C", "-D", "-l", "-D::x", "-L1", "-L2", "-L3"},
+         join({kBannerLines, kUsage}),
+         0},
         {"-Sx", {"-Sx"}, {"Unknown parameter: -Sx"}, 1},
         {"lower-case s", {"-s"}, {"Unknown parameter: -s"}, 1},
         {"lone dash", {"-"}, {"Unknown parameter: -"}, 1},
@@ -100,13 +102,18 @@ TEST_F(StartUp, ArgumentsGiveTheirLinesAndExitStatus) {
         {"-L alone", {"-L"}, {"Database dialect must be 1, 2 or 3 only"}, 1},
         {"-L03", {"-L03"}, {"Database dialect must be 1, 2 or 3 only"}, 1},
         {"-L4", {"-L4"}, {"Database dialect must be 1, 2 or 3 only"}, 1},
-        {"missing script", {"missing.sql"}, Join({kBannerLines, {"Script file [missing.sql] does not exist"}}), 1},
-        {"silent keeps the missing-script line", {"-S", "missing.sql"}, {"Script file [missing.sql] does not exist"}, 1},
+        {"missing script", {"missing.sql"}, join({kBannerLines, {"Script file [missing.sql] does not exist"}}), 1},
+        {"silent keeps the missing-script line",
+         {"-S", "missing.sql"},
+         {"Script file [missing.sql] does not exist"},
+         1},
         {"directory as script", {"-E", "."}, {"Script file [.] does not exist"}, 1},
         {"link to a directory", {"-E", "dirlink"}, {"Script file [dirlink] does not exist"}, 1},
         {"dangling link", {"-S", "deadlink"}, {"Script file [deadlink] does not exist"}, 1},
-        {"later script name wins", {"exists.sql", "missing.sql"},
-         Join({kBannerLines, {"Script file [missing.sql] does not exist"}}), 1},
+        {"later script name wins",
+         {"exists.sql", "missing.sql"},
+         join({kBannerLines, {"Script file [missing.sql] does not exist"}}),
+         1},
         {"empty last argument clears the name", {"-E", "exists.sql", ""}, kUsage, 0},
         {"non-UTF-8 option", {"-" + nonUtf8}, {"Unknown parameter: -" + nonUtf8}, 1},
         {"non-UTF-8 script name", {"-S", nonUtf8}, {"Script file [" + nonUtf8 + "] does not exist"}, 1},
@@ -115,41 +122,41 @@ TEST_F(StartUp, ArgumentsGiveTheirLinesAndExitStatus) {
     };
     for (const ConsoleCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const ProgramResult result = Run(c.args);
+        const ProgramResult result = run(c.args);
         EXPECT_EQ(result.exitStatus, c.exitStatus);
         EXPECT_EQ(ConsoleMessages(result.output), c.lines);
         EXPECT_EQ(result.output.find('\x1b'), std::string::npos) << "colour sequence on a pipe";
         EXPECT_EQ(result.errorOutput, "");
     }
-    EXPECT_FALSE(Exists("a.log"));
+    EXPECT_FALSE(exists("a.log"));
 }
 
 TEST_F(StartUp, OverwrittenLogFileTakesEveryLine) {
     dir.WriteFile("a.log", "old content that must go\r");
-    const ProgramResult result = Run({"-Va.log", "missing.sql"});
+    const ProgramResult result = run({"-Va.log", "missing.sql"});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.output, "");
-    const std::string bytes = Log("a.log");
+    const std::string bytes = log("a.log");
     EXPECT_EQ(bytes.find('\n'), std::string::npos);
-    EXPECT_EQ(LogFileMessages(bytes), Join({kBannerLines, {"Script file [missing.sql] does not exist"}}));
+    EXPECT_EQ(LogFileMessages(bytes), join({kBannerLines, {"Script file [missing.sql] does not exist"}}));
 }
 
 TEST_F(StartUp, AppendedLogFileKeepsItsOldContent) {
     dir.WriteFile("a.log", "old\r");
-    ProgramResult result = Run({"-va.log", "-S"});
+    ProgramResult result = run({"-va.log", "-S"});
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(Log("a.log"), "old\r");  // -S writes nothing
+    EXPECT_EQ(log("a.log"), "old\r");  // -S writes nothing
 
-    result = Run({"-va.log", "-E"});
+    result = run({"-va.log", "-E"});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.output, "");
-    const std::string bytes = Log("a.log");
+    const std::string bytes = log("a.log");
     ASSERT_TRUE(bytes.starts_with("old\r"));
     EXPECT_EQ(LogFileMessages(bytes.substr(4)), kUsage);
 
-    result = Run({"-vnew.log", "-X"});  // created when missing
+    result = run({"-vnew.log", "-X"});  // created when missing
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(LogFileMessages(Log("new.log")), Lines{"Unknown parameter: -X"});
+    EXPECT_EQ(LogFileMessages(log("new.log")), Lines{"Unknown parameter: -X"});
 }
 
 TEST_F(StartUp, OptionErrorsGoWhereTheLinesGoAtThatMoment) {
@@ -162,25 +169,37 @@ TEST_F(StartUp, OptionErrorsGoWhereTheLinesGoAtThatMoment) {
         int exitStatus = 1;
     };
     const Case cases[] = {
-        {"second log file option", {"-Va.log", "-vb.log", "-X"}, {}, {"Log file parameter specified second time"}, false},
+        {"second log file option",
+         {"-Va.log", "-vb.log", "-X"},
+         {},
+         {"Log file parameter specified second time"},
+         false},
         {"second -V", {"-va.log", "-Va.log"}, {}, {"Log file parameter specified second time"}, false},
         {"unknown option after the log file", {"-Va.log", "-X"}, {}, {"Unknown parameter: -X"}, false},
-        {"dialect error after the log file", {"-Va.log", "-L0"}, {}, {"Database dialect must be 1, 2 or 3 only"}, false},
+        {"dialect error after the log file",
+         {"-Va.log", "-L0"},
+         {},
+         {"Database dialect must be 1, 2 or 3 only"},
+         false},
         {"unknown option before the log file", {"-X", "-Va.log"}, {"Unknown parameter: -X"}, {}, true},
-        {"second log file option without a name", {"-Va.log", "-V"}, {}, {"Log file parameter specified second time"}, false},
+        {"second log file option without a name",
+         {"-Va.log", "-V"},
+         {},
+         {"Log file parameter specified second time"},
+         false},
         {"usage after the log file", {"-E", "-va.log", "-L2"}, {}, Lines(kUsage), false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(dir.Path() / "a.log");
-        const ProgramResult result = Run(c.args);
+        const ProgramResult result = run(c.args);
         EXPECT_EQ(result.exitStatus, c.exitStatus);
         EXPECT_EQ(ConsoleMessages(result.output), c.console);
-        EXPECT_EQ(Exists("a.log"), !c.noLog);
+        EXPECT_EQ(exists("a.log"), !c.noLog);
         if (!c.noLog) {
-            EXPECT_EQ(LogFileMessages(Log("a.log")), c.logLines);
+            EXPECT_EQ(LogFileMessages(log("a.log")), c.logLines);
         }
-        EXPECT_FALSE(Exists("b.log"));
+        EXPECT_FALSE(exists("b.log"));
     }
 }
 
@@ -188,7 +207,7 @@ TEST_F(StartUp, OptionErrorsGoWhereTheLinesGoAtThatMoment) {
 // overwrite it: refused before anything is written. Plain bytes stand in for
 // the database, which is never opened.
 TEST_F(StartUp, LogFileThatIsTheScriptOrTheDatabaseIsRefused) {
-    const std::string script = Log("exists.sql");
+    const std::string script = log("exists.sql");
     const std::string database = "database bytes";
     dir.WriteFile("v.fdb", database);
     std::filesystem::create_hard_link(dir.Path() / "exists.sql", dir.Path() / "hardlink.sql");
@@ -215,14 +234,18 @@ TEST_F(StartUp, LogFileThatIsTheScriptOrTheDatabaseIsRefused) {
         {"the last -D counts", {"exists.sql", "-Dother.fdb", "-Vv.fdb", "-Dv.fdb"}, {refused}},
         {"a database on the local server by its path", {"exists.sql", "-D" + absolute, "-Vv.fdb"}, {refused}},
         {"a database after localhost:", {"exists.sql", "-Dlocalhost:" + absolute, "-Vv.fdb"}, {refused}},
-        {"a database after 127.0.0.1 and a port", {"exists.sql", "-D127.0.0.1/" + port + ":" + absolute, "-Vv.fdb"},
+        {"a database after 127.0.0.1 and a port",
+         {"exists.sql", "-D127.0.0.1/" + port + ":" + absolute, "-Vv.fdb"},
          {refused}},
         {"a database after inet://localhost", {"exists.sql", "-Dinet://localhost/" + absolute, "-Vv.fdb"}, {refused}},
         {"a database after inet4:// with a port",
-         {"exists.sql", "-Dinet4://127.0.0.1:" + port + "/" + absolute, "-Vv.fdb"}, {refused}},
+         {"exists.sql", "-Dinet4://127.0.0.1:" + port + "/" + absolute, "-Vv.fdb"},
+         {refused}},
         // The earlier errors keep their order.
         {"an option error before the log option", {"-X", "-Vexists.sql", "exists.sql"}, {"Unknown parameter: -X"}},
-        {"a second log option", {"-Va.log", "-Vexists.sql", "exists.sql"}, {},
+        {"a second log option",
+         {"-Va.log", "-Vexists.sql", "exists.sql"},
+         {},
          {"Log file parameter specified second time"}},
     };
     for (const Case& c : cases) {
@@ -230,12 +253,12 @@ TEST_F(StartUp, LogFileThatIsTheScriptOrTheDatabaseIsRefused) {
         std::filesystem::remove(dir.Path() / "a.log");
         dir.WriteFile("exists.sql", script);  // the same file: the hard link stays
         dir.WriteFile("v.fdb", database);
-        const ProgramResult result = Run(c.args);
+        const ProgramResult result = run(c.args);
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(ConsoleMessages(result.output), c.console);
-        EXPECT_EQ(Log("exists.sql"), script);
-        EXPECT_EQ(Log("v.fdb"), database);
-        EXPECT_EQ(Exists("a.log") ? LogFileMessages(Log("a.log")) : Lines{}, c.logLines);
+        EXPECT_EQ(log("exists.sql"), script);
+        EXPECT_EQ(log("v.fdb"), database);
+        EXPECT_EQ(exists("a.log") ? LogFileMessages(log("a.log")) : Lines{}, c.logLines);
     }
 }
 
@@ -256,7 +279,7 @@ TEST_F(StartUp, LogFileThatCannotBeOpenedIsReportedOnTheConsole) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
-        const ProgramResult result = Run(c.args);
+        const ProgramResult result = run(c.args);
         EXPECT_EQ(result.exitStatus, 1);
         const Lines lines = ConsoleMessages(result.output);
         ASSERT_EQ(lines.size(), 1u);
@@ -267,13 +290,13 @@ TEST_F(StartUp, LogFileThatCannotBeOpenedIsReportedOnTheConsole) {
 
 TEST_F(StartUp, TerminalGetsColourSequencesOnlyWhenTheColourChanges) {
     // All lines in the normal colour: no sequence at all.
-    ProgramResult result = Run({}, true);
+    ProgramResult result = run({}, true);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.output.find('\x1b'), std::string::npos);
-    EXPECT_EQ(ConsoleMessages(result.output), Join({kBannerLines, kUsage}));
+    EXPECT_EQ(ConsoleMessages(result.output), join({kBannerLines, kUsage}));
 
     // An error line: the stamp plain, the message bright red, then back to normal.
-    result = Run({"missing.sql"}, true);
+    result = run({"missing.sql"}, true);
     EXPECT_EQ(result.exitStatus, 1);
     const std::string errorLine = "\x1b[0;1;31mScript file [missing.sql] does not exist\n\x1b[0m";
     ASSERT_GE(result.output.size(), errorLine.size() + 22);
@@ -283,21 +306,21 @@ TEST_F(StartUp, TerminalGetsColourSequencesOnlyWhenTheColourChanges) {
     EXPECT_EQ(result.output.find('\x1b'), result.output.size() - errorLine.size()) << "sequence before the error line";
 
     // With a log file open the terminal stays silent and the file holds plain text.
-    result = Run({"-Va.log", "missing.sql"}, true);
+    result = run({"-Va.log", "missing.sql"}, true);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.output, "");
-    EXPECT_EQ(Log("a.log").find('\x1b'), std::string::npos);
-    EXPECT_EQ(LogFileMessages(Log("a.log")).back(), "Script file [missing.sql] does not exist");
+    EXPECT_EQ(log("a.log").find('\x1b'), std::string::npos);
+    EXPECT_EQ(LogFileMessages(log("a.log")).back(), "Script file [missing.sql] does not exist");
 }
 
 TEST_F(StartUp, LinkToAScriptFileIsFollowed) {
-    const ProgramResult result = Run({"-E", "-Dnowhere.fdb", "filelink"});
+    const ProgramResult result = run({"-E", "-Dnowhere.fdb", "filelink"});
     EXPECT_EQ(result.exitStatus, 1);  // no such database
     EXPECT_NE(result.output.find("] Script: filelink\n"), std::string::npos) << result.output;
     EXPECT_EQ(result.output.find("does not exist"), std::string::npos) << result.output;
 }
 
-std::string UtcStamp(std::time_t when) {
+std::string utcStamp(std::time_t when) {
     std::tm utc{};
     gmtime_r(&when, &utc);
     char text[32];
@@ -320,7 +343,8 @@ TEST_F(StartUp, StampIsTheLocalTimeOfTheProcess) {
         ASSERT_TRUE(HasStamp(result.output)) << result.output;
         const std::string stamp = result.output.substr(0, 21);
         bool matches = false;
-        for (std::time_t t = before; t <= after; ++t) matches = matches || stamp == UtcStamp(t + zone.minutesAheadOfUtc * 60);
+        for (std::time_t t = before; t <= after; ++t)
+            matches = matches || stamp == utcStamp(t + zone.minutesAheadOfUtc * 60);
         EXPECT_TRUE(matches) << stamp;
     }
 }
@@ -371,7 +395,7 @@ TEST_F(StartUp, PasswordNeverAppears) {
     for (const auto& args : runs) {
         std::filesystem::remove(dir.Path() / "a.log");
         const ProgramResult result = RunVeskrun(args, options);
-        const std::string all = result.output + result.errorOutput + (Exists("a.log") ? Log("a.log") : "");
+        const std::string all = result.output + result.errorOutput + (exists("a.log") ? log("a.log") : "");
         EXPECT_EQ(all.find("env-secret-4711"), std::string::npos);
         EXPECT_EQ(all.find("arg-secret-0815"), std::string::npos);
         EXPECT_FALSE(all.empty());
@@ -387,8 +411,8 @@ TEST(StartUpOutput, ClosedConsolePipeDoesNotEndTheRun) {
     const auto path = db.Dir().WriteFile("many.sql", script);
     // The reader goes away after the first bytes; the run must still finish and commit.
     int status = -1;
-    const std::string pipeline = "cd " + ShellQuote(db.Dir().Path().string()) + " && " +
-                                 ShellQuote(VESKRUN_BINARY) + " " + ShellQuote(path.string()) +
+    const std::string pipeline = "cd " + ShellQuote(db.Dir().Path().string()) + " && " + ShellQuote(VESKRUN_BINARY) +
+                                 " " + ShellQuote(path.string()) +
                                  " -Dtest.fdb -T | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}";
     RunShell("bash -c " + ShellQuote(pipeline), &status);
     EXPECT_EQ(status, 0);
@@ -459,9 +483,9 @@ public:
     HeldScript(const HeldScript&) = delete;
     HeldScript& operator=(const HeldScript&) = delete;
 
-    const std::filesystem::path& Path() const { return path_; }
+    const std::filesystem::path& path() const { return path_; }
     // True once the run has opened the script; false when it ended first or never came.
-    bool WaitForReader(const std::future<ProgramResult>& run) {
+    bool waitForReader(const std::future<ProgramResult>& run) {
         for (int i = 0; i < 600; ++i) {
             fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // ENXIO while no reader
             if (fd_ >= 0) return true;
@@ -470,7 +494,7 @@ public:
         return false;
     }
     // Gives the run its script and lets it go on.
-    void Release(const std::string& text) {
+    void release(const std::string& text) {
         ::fcntl(fd_, F_SETFL, 0);
         for (std::string_view rest = text; !rest.empty();) {
             const ssize_t written = ::write(fd_, rest.data(), rest.size());
@@ -486,7 +510,7 @@ private:
     int fd_ = -1;
 };
 
-std::vector<std::string> WithoutDuration(std::vector<std::string> messages) {
+std::vector<std::string> withoutDuration(std::vector<std::string> messages) {
     static const std::regex duration("execution time [^)]*\\)");
     for (std::string& m : messages) m = std::regex_replace(m, duration, "execution time X)");
     return messages;
@@ -506,14 +530,14 @@ TEST(StartUpOutput, AppendingRunsKeepEachOthersLines) {
     auto heldRun = std::async(std::launch::async, [&] {
         ProgramRunOptions options;
         options.workDir = heldDb.Dir().Path();
-        return RunVeskrun({held.Path().string(), "-Dtest.fdb", "-v" + log.string(), "-E", "-T"}, options);
+        return RunVeskrun({held.path().string(), "-Dtest.fdb", "-v" + log.string(), "-E", "-T"}, options);
     });
-    ASSERT_TRUE(held.WaitForReader(heldRun));
+    ASSERT_TRUE(held.waitForReader(heldRun));
     ProgramRunOptions options;
     options.workDir = otherDb.Dir().Path();
     const ProgramResult otherResult =
         RunVeskrun({other.string(), "-Dtest.fdb", "-v" + log.string(), "-E", "-T"}, options);
-    held.Release("SELECT 'held' AS R FROM RDB$DATABASE;\n");
+    held.release("SELECT 'held' AS R FROM RDB$DATABASE;\n");
     const ProgramResult heldResult = heldRun.get();
     EXPECT_EQ(otherResult.exitStatus, 0);
     EXPECT_EQ(heldResult.exitStatus, 0);
@@ -521,17 +545,15 @@ TEST(StartUpOutput, AppendingRunsKeepEachOthersLines) {
     const std::string bytes = ReadFileBytes(log);
     ASSERT_TRUE(bytes.starts_with("old\r")) << bytes;
     const std::string summary = "Script execution completed (total statements: 1, execution time X), committing...";
-    EXPECT_EQ(WithoutDuration(LogFileMessages(bytes.substr(4))),
-              (std::vector<std::string>{"Script: " + held.Path().string(),
-                                        "Script: " + other.string(), ">> R=other",
-                                        ">> SELECT 'other' AS R FROM RDB$DATABASE;", "Done statement 0, line 1", summary,
-                                        "Done.",
-                                        ">> R=held", ">> SELECT 'held' AS R FROM RDB$DATABASE;",
+    EXPECT_EQ(withoutDuration(LogFileMessages(bytes.substr(4))),
+              (std::vector<std::string>{"Script: " + held.path().string(), "Script: " + other.string(), ">> R=other",
+                                        ">> SELECT 'other' AS R FROM RDB$DATABASE;", "Done statement 0, line 1",
+                                        summary, "Done.", ">> R=held", ">> SELECT 'held' AS R FROM RDB$DATABASE;",
                                         "Done statement 0, line 1", summary, "Done."}));
 }
 
 // The argument lists of the processes whose arguments hold `text`.
-std::vector<std::string> CommandLinesHolding(const std::string& text) {
+std::vector<std::string> commandLinesHolding(const std::string& text) {
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string name = entry.path().filename().string();
@@ -547,16 +569,16 @@ std::vector<std::string> CommandLinesHolding(const std::string& text) {
 TEST(StartUpOutput, PasswordIsBlankedInTheArgumentList) {
     TestDatabase db(DbKind::Embedded, MadeBy::Isql);
     HeldScript held(db.Dir().Path() / "held.sql");
-    const std::vector<std::string> args = {held.Path().string(), "-Pfirst-secret", "-Dtest.fdb", "-Parg-secret-0815",
+    const std::vector<std::string> args = {held.path().string(), "-Pfirst-secret", "-Dtest.fdb", "-Parg-secret-0815",
                                            "-E"};
     auto run = std::async(std::launch::async, [&] {
         ProgramRunOptions options;
         options.workDir = db.Dir().Path();
         return RunVeskrun(args, options);
     });
-    ASSERT_TRUE(held.WaitForReader(run));
-    const std::vector<std::string> seen = CommandLinesHolding(held.Path().string());
-    held.Release("SELECT 1 FROM RDB$DATABASE;\n");
+    ASSERT_TRUE(held.waitForReader(run));
+    const std::vector<std::string> seen = commandLinesHolding(held.path().string());
+    held.release("SELECT 1 FROM RDB$DATABASE;\n");
     const ProgramResult result = run.get();
     EXPECT_EQ(result.exitStatus, 0) << result.output;
 

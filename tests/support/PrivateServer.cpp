@@ -46,7 +46,8 @@ PrivateServer::PrivateServer() : dataDir_(dir_.Path() / "data") {
             ::dup2(out, STDERR_FILENO);
         }
         if (in >= 0) ::dup2(in, STDIN_FILENO);
-        ::execl("/bin/bash", "bash", script.c_str(), "run", serverDir.c_str(), port.c_str(), static_cast<char*>(nullptr));
+        ::execl("/bin/bash", "bash", script.c_str(), "run", serverDir.c_str(), port.c_str(),
+                static_cast<char*>(nullptr));
         ::_exit(127);
     }
     // The layout takes a moment; the server then opens its port.

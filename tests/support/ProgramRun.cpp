@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::size_t kStampWithBlank = 22;  // "[dd.mm.yyyy hh:nn:ss] "
 
-std::vector<std::string> MergedEnvironment(const std::map<std::string, std::optional<std::string>>& changes) {
+std::vector<std::string> mergedEnvironment(const std::map<std::string, std::optional<std::string>>& changes) {
     std::vector<std::string> result;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view text(*entry);
@@ -34,15 +34,14 @@ std::vector<std::string> MergedEnvironment(const std::map<std::string, std::opti
     return result;
 }
 
-std::vector<char*> PointerList(std::vector<std::string>& texts) {
+std::vector<char*> pointerList(std::vector<std::string>& texts) {
     std::vector<char*> pointers;
     for (auto& text : texts) pointers.push_back(text.data());
     pointers.push_back(nullptr);
     return pointers;
 }
 
-[[noreturn]] void ChildExec(const ProgramRunOptions& options, int stdoutFd, int stderrFd, char** argv,
-                            char** envp) {
+[[noreturn]] void childExec(const ProgramRunOptions& options, int stdoutFd, int stderrFd, char** argv, char** envp) {
     if (options.terminal) {
         ::setsid();
         ::ioctl(stdoutFd, TIOCSCTTY, 0);
@@ -57,13 +56,13 @@ std::vector<char*> PointerList(std::vector<std::string>& texts) {
 }
 
 // Reads both descriptors until both are at their end or the deadline passes.
-bool Drain(int outFd, int errFd, std::string& out, std::string& err,
-           std::chrono::steady_clock::time_point deadline) {
+bool drain(int outFd, int errFd, std::string& out, std::string& err, std::chrono::steady_clock::time_point deadline) {
     pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
     std::string* sinks[2] = {&out, &err};
     int open = 2;
     while (open > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
         if (ready < 0 && errno == EINTR) continue;
@@ -91,9 +90,9 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     ExportTestCredentials();
     std::vector<std::string> argvTexts{program};
     argvTexts.insert(argvTexts.end(), args.begin(), args.end());
-    std::vector<std::string> envTexts = MergedEnvironment(options.env);
-    std::vector<char*> argv = PointerList(argvTexts);
-    std::vector<char*> envp = PointerList(envTexts);
+    std::vector<std::string> envTexts = mergedEnvironment(options.env);
+    std::vector<char*> argv = pointerList(argvTexts);
+    std::vector<char*> envp = pointerList(envTexts);
 
     int outRead = -1, outWrite = -1, errPipe[2];
     if (::pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -112,14 +111,14 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
 
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) ChildExec(options, outWrite, errPipe[1], argv.data(), envp.data());
+    if (pid == 0) childExec(options, outWrite, errPipe[1], argv.data(), envp.data());
     ::close(outWrite);
     ::close(errPipe[1]);
     if (options.onStart) options.onStart(pid);
 
     ProgramResult result;
     const auto deadline = std::chrono::steady_clock::now() + options.timeout;
-    const bool finished = Drain(outRead, errPipe[0], result.output, result.errorOutput, deadline);
+    const bool finished = drain(outRead, errPipe[0], result.output, result.errorOutput, deadline);
     if (!finished) ::kill(pid, SIGKILL);
     ::close(outRead);
     ::close(errPipe[0]);
@@ -155,7 +154,10 @@ bool HasStamp(std::string_view line) {
            number(15) <= 59 && number(18) <= 60;
 }
 
-std::vector<std::string> StampedMessages(std::string_view bytes, char lineEnd) {
+namespace {
+
+// Messages of lines ended by `lineEnd`, each line's stamp checked and removed.
+std::vector<std::string> stampedMessages(std::string_view bytes, char lineEnd) {
     std::vector<std::string> messages;
     while (!bytes.empty()) {
         const std::size_t end = bytes.find(lineEnd);
@@ -175,6 +177,8 @@ std::vector<std::string> StampedMessages(std::string_view bytes, char lineEnd) {
     return messages;
 }
 
-std::vector<std::string> ConsoleMessages(std::string_view output) { return StampedMessages(output, '\n'); }
+}  // namespace
 
-std::vector<std::string> LogFileMessages(std::string_view bytes) { return StampedMessages(bytes, '\r'); }
+std::vector<std::string> ConsoleMessages(std::string_view output) { return stampedMessages(output, '\n'); }
+
+std::vector<std::string> LogFileMessages(std::string_view bytes) { return stampedMessages(bytes, '\r'); }

@@ -45,7 +45,5 @@ std::vector<std::string> ConsoleMessages(std::string_view output);
 // The same for a log file, whose lines end with a single CR (a message may
 // hold line feeds).
 std::vector<std::string> LogFileMessages(std::string_view bytes);
-// Either of the above, for lines ended by `lineEnd`.
-std::vector<std::string> StampedMessages(std::string_view bytes, char lineEnd);
 // True when text starts with a well-formed stamp and its blank.
 bool HasStamp(std::string_view line);

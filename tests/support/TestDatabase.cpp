@@ -38,7 +38,8 @@ void TestDatabase::create(MadeBy madeBy) {
     auto script = dir_.WriteFile("create.sql", "CREATE DATABASE '" + connect_ + "' DEFAULT CHARACTER SET UTF8;\n");
     int status = 0;
     std::string out = RunShell("isql-fb -q -i " + ShellQuote(script.string()), &status);
-    if (status != 0 || !std::filesystem::exists(path_)) throw std::runtime_error("cannot create " + connect_ + ": " + out);
+    if (status != 0 || !std::filesystem::exists(path_))
+        throw std::runtime_error("cannot create " + connect_ + ": " + out);
 }
 
 std::unique_ptr<TZConnection> TestDatabase::Connect(const std::string& charset) const {
