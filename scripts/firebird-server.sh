@@ -2,11 +2,14 @@
 # A private Firebird server for the tests, one layout for scripts/test.sh and
 # for the tests' own servers (tests/support/PrivateServer.cpp):
 #
-#   firebird-server.sh run DIR PORT
+#   firebird-server.sh run DIR PORT       the server alone (a test may kill it)
+#   firebird-server.sh guarded DIR PORT   the server under its guardian, which
+#                                         starts it again should it die
 #
 # lays out the empty or new directory DIR (its parent must be open to user
-# firebird) and then becomes the server (exec: the caller stops it by the PID
-# it started). DIR holds the server's
+# firebird) and then becomes the server, or its guardian (exec: the caller
+# stops it by the PID it started; the guardian stops its server on SIGTERM).
+# DIR holds the server's
 # configuration, a copy of the installed security database in which
 # ISC_USER's password is set (default SYSDBA / masterkey), its lock and
 # temporary directories; the server listens on 127.0.0.1:PORT.
@@ -17,9 +20,10 @@ set -euo pipefail
 
 FIREBIRD_ROOT=/usr/lib/x86_64-linux-gnu/firebird/3.0
 SERVER=/usr/sbin/firebird
+GUARDIAN=/usr/sbin/fbguard
 SECURITY_DB=/var/lib/firebird/3.0/system/security3.fdb
 
-usage() { echo "usage: $0 run DIR PORT" >&2; exit 2; }
+usage() { echo "usage: $0 run|guarded DIR PORT" >&2; exit 2; }
 
 # Runs a command as the server's user (the same process: exec); it gets
 # SIGTERM when the process that started it ends, so no server outlives its run.
@@ -71,7 +75,7 @@ EOF
 }
 
 case "${1:-}" in
-  run)
+  run | guarded)
     [ $# = 3 ] || usage
     dir=$(realpath -m "$2")
     port=$3
@@ -79,6 +83,11 @@ case "${1:-}" in
     export FIREBIRD="$dir" FIREBIRD_LOCK="$dir/lock" FIREBIRD_TMP="$dir/tmp"
     layout "$dir" "$port"
     cd "$dir"
+    if [ "$1" = guarded ]; then
+      # Firebird 3.0's server now and then dies inside its ICU library; its
+      # guardian starts it again (and stops it on SIGTERM).
+      as_server_user "$GUARDIAN" -forever
+    fi
     as_server_user "$SERVER"
     ;;
   *) usage ;;
