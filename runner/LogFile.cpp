@@ -71,7 +71,7 @@ int WriteFully(int fd, std::string_view head, std::string_view body, std::string
         if (written < 0) return errno;
         if (written == 0) return EIO;
         auto done = static_cast<size_t>(written);
-        while (done >= next->iov_len && left > 0) {
+        while (left > 0 && done >= next->iov_len) {
             done -= next->iov_len;
             ++next;
             --left;
