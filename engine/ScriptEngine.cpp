@@ -98,14 +98,29 @@ TIBScriptEngine::TIBScriptEngine() : FQuery(std::make_unique<TZQuery>()) {}
 // Members go in reverse order: statements before the directives they refer to.
 TIBScriptEngine::~TIBScriptEngine() = default;
 
+void TIBScriptEngine::refuseWhileRunning(std::string_view operation) const {
+    if (FRunning) throw Exception(std::string(operation) + " is not allowed while ExecuteScript runs");
+}
+
 void TIBScriptEngine::Clear() {
+    refuseWhileRunning("Clear");
+    clearLists();
+}
+
+void TIBScriptEngine::clearLists() {
     // The query may still use a statement's text.
     FQuery->SetSQL({});
     FStatements.clear();
     FDirectives.clear();
 }
 
+void TIBScriptEngine::SetScriptText(std::string text) {
+    refuseWhileRunning("SetScriptText");
+    FScript.SetText(std::move(text));
+}
+
 void TIBScriptEngine::LoadFromFile(const std::string& fileName) {
+    refuseWhileRunning("LoadFromFile");
     TScriptBuffer bytes = readScriptFile(fileName);
     // Bytes that are not UTF-8 stay as they are: the server refuses them in a
     // literal, and a conversion to another character set names them.
@@ -118,6 +133,7 @@ std::string TIBScriptEngine::PositionText(const TStreamPoint& point) {
 }
 
 void TIBScriptEngine::ParseScript() {
+    refuseWhileRunning("ParseScript");
     TScriptParser parser(FScript, FStatements, FDirectives);
     parser.Run();
 }

@@ -70,11 +70,18 @@ public:
     // runner answers true once it was interrupted.
     TOnIBScriptCheckStop OnCheckStop;
 
+    // Clear, ExecuteScript, LoadFromFile, ParseScript and SetScriptText
+    // replace or free what a run reads: called from an event handler while
+    // ExecuteScript runs, each raises Exception and changes nothing.
+
     // Empties the statement list, then the directive list.
     void Clear();
     // Binds the query to Database, clears, parses the loaded text and runs it.
     void ExecuteScript();
-    // Reads a script file into Script without parsing it. Raises EFOpenError.
+    // Reads a script file into Script without parsing it. Raises EFOpenError
+    // when the file cannot be opened, EStreamError when it cannot be read or
+    // is 2 GiB or more, Exception when it holds a NUL byte, std::bad_alloc
+    // when memory runs out; the text loaded before then stays.
     void LoadFromFile(const std::string& fileName);
 
     // The last ExecuteScript ended because its connection was lost, as the
@@ -95,13 +102,17 @@ public:
     void ParseScript();
 
     // Replaces the loaded text (what LoadFromFile stores).
-    void SetScriptText(std::string text) { FScript.SetText(std::move(text)); }
+    void SetScriptText(std::string text);
 
 private:
+    void refuseWhileRunning(std::string_view operation) const;
+    void clearLists();
+
     TZConnection* FDatabase = nullptr;
     std::unique_ptr<TZQuery> FQuery;
     TTextStream FScript;
     TIBScriptDirectiveList FDirectives;
     TIBScriptStatementList FStatements;
     bool FConnectionLost = false;
+    bool FRunning = false;  // inside ExecuteScript's statement loop
 };
