@@ -52,9 +52,9 @@ size_t readUpTo(int fd, char* into, size_t size, const std::string& fileName) {
     return filled;
 }
 
-// The script's bytes, less a UTF-8 byte-order mark. The size the descriptor gives sizes the buffer
-// once; the file may still grow while it is read, and a pipe's size is not
-// known, so reading goes on in growing steps until the end.
+// The script's bytes, less a UTF-8 byte-order mark. The size the descriptor
+// gives sizes the buffer once; the file may still grow while it is read, and
+// a pipe's size is not known, so reading goes on in growing steps until the end.
 TScriptBuffer readScriptFile(const std::string& fileName) {
     FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) RaiseFileOpenError(fileName, errno);

@@ -1,7 +1,8 @@
 #pragma once
 // TIBScriptEngine runs one SQL script on one database connection: it loads the
 // text, splits it into statements and conditional directives, and executes the
-// statements inside transactions it manages, reporting through three events.
+// statements inside transactions it manages, reporting through three events
+// and asking a fourth whether to stop.
 
 #include <cstdint>
 #include <functional>
