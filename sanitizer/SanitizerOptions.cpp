@@ -9,7 +9,15 @@ extern "C" {
 // The first report ends the process with a status no run of veskrun gives
 // (it exits 0 or 1), so that a test cannot take a sanitizer's end for a
 // failed run it expected.
-const char* __asan_default_options() { return "halt_on_error=1:abort_on_error=0:exitcode=86:detect_leaks=1"; }
+//
+// The client library and the embedded engine it loads are opened with dlopen
+// and use thread-local storage; the engine is unloaded as the process ends,
+// before the leak check, and the leak checker's record of its thread-local
+// block is then stale: scanning it crashed the check ("Tracer caught signal
+// 11", DTLS at 0x7f8). Those blocks are not tracked.
+const char* __asan_default_options() {
+    return "halt_on_error=1:abort_on_error=0:exitcode=86:detect_leaks=1:intercept_tls_get_addr=0";
+}
 
 const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1:exitcode=86"; }
 
