@@ -1,5 +1,7 @@
 #include "runner/CommandLine.h"
 
+#include <cstring>
+
 #include "runner/LocalFiles.h"
 #include "runner/LogWriter.h"
 #include "runner/Settings.h"
@@ -89,9 +91,23 @@ std::optional<int> applyArgument(std::string_view argument, const NamedFiles& na
     return std::nullopt;
 }
 
+// A bare -P followed by an argument that is not an option: a password
+// written apart, as isql takes it. Read as the options are defined, the
+// password would become the script name and be printed.
+bool passwordWrittenApart(std::string_view argument, std::optional<std::string_view> next) {
+    return argument == "-P" && next && !next->starts_with('-');
+}
+
 }  // namespace
 
 std::optional<int> ApplyArguments(std::span<const std::string_view> arguments) {
+    // Refused before anything is written, the log file's emptying included.
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+        if (passwordWrittenApart(arguments[i], arguments[i + 1])) {
+            WriteLog("Option -P takes its value in the same argument: -P<password>", kColourError);
+            return kOptionError;
+        }
+    }
     const NamedFiles named = namedByCommandLine(arguments);
     for (const std::string_view argument : arguments) {
         if (auto status = applyArgument(argument, named)) return status;
@@ -104,4 +120,14 @@ std::string NormaliseConnectString(std::string_view value) {
     std::string result(value);
     if (result.starts_with('/')) result.insert(0, "127.0.0.1:");
     return result;
+}
+
+void BlankSecrets(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "-P", 2) == 0) std::memset(argv[i] + 2, ' ', std::strlen(argv[i] + 2));
+        if (i + 1 < argc && passwordWrittenApart(argv[i], argv[i + 1])) {
+            ++i;
+            std::memset(argv[i], ' ', std::strlen(argv[i]));
+        }
+    }
 }

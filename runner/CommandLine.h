@@ -14,3 +14,8 @@ std::optional<int> ApplyArguments(std::span<const std::string_view> arguments);
 
 // "-D" value: one leading ':' dropped; a leading '/' means the local server.
 std::string NormaliseConnectString(std::string_view value);
+
+// Other users of the machine can read a process's arguments: blanks in place
+// the value of every -P, and the argument after a bare -P (the password
+// written apart, which ApplyArguments refuses). Call once they are copied.
+void BlankSecrets(int argc, char** argv);

@@ -4,7 +4,6 @@
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <new>
 #include <optional>
@@ -64,18 +63,10 @@ bool fileExists(const std::string& name) {
     return ::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-// Other users of the machine can read a process's arguments: once they are
-// copied, the -P values are blanked in place, as isql does.
-void blankPasswords(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "-P", 2) == 0) std::memset(argv[i] + 2, ' ', std::strlen(argv[i] + 2));
-    }
-}
-
 // The start-up and the run; returns the status of an early ending.
 std::optional<int> startAndRun(int argc, char** argv) {
     const std::vector<std::string> copied(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
-    blankPasswords(argc, argv);
+    BlankSecrets(argc, argv);  // as isql does
     const std::vector<std::string_view> arguments(copied.begin(), copied.end());
     if (auto status = ApplyArguments(arguments)) return status;
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "runner/CommandLine.h"
 #include "support/Ports.h"
 #include "support/ProgramRun.h"
 #include "support/Shell.h"
@@ -50,6 +51,8 @@ Lines join(std::initializer_list<Lines> parts) {
 }
 
 const Lines kBannerLines = {kBanner, ""};
+
+const std::string kPasswordApart = "Option -P takes its value in the same argument: -P<password>";
 
 // Every test runs in a fresh directory holding one script, "exists.sql", a
 // directory "sub" and symbolic links to each and to nothing.
@@ -119,6 +122,15 @@ TEST_F(StartUp, ArgumentsGiveTheirLinesAndExitStatus) {
         {"non-UTF-8 script name", {"-S", nonUtf8}, {"Script file [" + nonUtf8 + "] does not exist"}, 1},
         {"very long script name", {"-S", longName}, {"Script file [" + longName + "] does not exist"}, 1},
         {"very long option", {"-" + longName}, {"Unknown parameter: -" + longName}, 1},
+        // A password written apart from -P is refused before anything else,
+        // without a word of it; a bare -P last or before an option is the empty password.
+        {"-P and its value apart", {"-P", "secret", "exists.sql"}, {kPasswordApart}, 1},
+        {"-P apart after the script", {"exists.sql", "-P", "secret"}, {kPasswordApart}, 1},
+        {"-P apart after errors and a log file", {"-X", "-Va.log", "-P", "secret"}, {kPasswordApart}, 1},
+        {"-P apart from an empty argument", {"-P", "", "-E"}, {kPasswordApart}, 1},
+        {"bare -P last", {"-E", "-P"}, kUsage, 0},
+        {"bare -P before an option", {"-P", "-E"}, kUsage, 0},
+        {"bare -P twice", {"-P", "-P", "-E"}, kUsage, 0},
     };
     for (const ConsoleCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -390,6 +402,8 @@ TEST_F(StartUp, PasswordNeverAppears) {
         {"-Va.log", "-Parg-secret-0815", "exists.sql"},
         {"-Parg-secret-0815", "exists.sql"},
         {"-Parg-secret-0815", "-X"},
+        {"-P", "arg-secret-0815", "exists.sql"},
+        {"-Va.log", "exists.sql", "-P", "arg-secret-0815"},
         {"exists.sql"},
     };
     for (const auto& args : runs) {
@@ -590,6 +604,33 @@ TEST(StartUpOutput, PasswordIsBlankedInTheArgumentList) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], expected);
     EXPECT_EQ(seen[0].find("secret"), std::string::npos);
+}
+
+// What is blanked, byte for byte: every -P value, and the argument after a
+// bare -P when it is no option (a password written apart, refused then, yet
+// readable until the process ends). Nothing else changes.
+TEST(StartUpOutput, SecretsAreBlankedInPlace) {
+    using Args = std::vector<std::string>;
+    const struct {
+        Args args;
+        Args seen;
+    } cases[] = {
+        {{"veskrun", "s.sql", "-Psecret", "-Dx"}, {"veskrun", "s.sql", "-P      ", "-Dx"}},
+        {{"veskrun", "-P", "secret", "s.sql"}, {"veskrun", "-P", "      ", "s.sql"}},
+        {{"veskrun", "s.sql", "-P", "secret"}, {"veskrun", "s.sql", "-P", "      "}},
+        {{"veskrun", "-P", "-Dx", "s.sql"}, {"veskrun", "-P", "-Dx", "s.sql"}},
+        {{"veskrun", "-P", "-Pab", "cd"}, {"veskrun", "-P", "-P  ", "cd"}},
+        {{"veskrun", "-Pab", "cd"}, {"veskrun", "-P  ", "cd"}},
+        {{"veskrun", "s.sql", "-P"}, {"veskrun", "s.sql", "-P"}},
+        {{"veskrun", "-P", ""}, {"veskrun", "-P", ""}},
+    };
+    for (const auto& c : cases) {
+        Args args = c.args;
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        BlankSecrets(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(args, c.seen);
+    }
 }
 
 }  // namespace
