@@ -28,8 +28,14 @@ NamedFiles namedByCommandLine(std::span<const std::string_view> arguments) {
             named.script = argument;
         }
     }
-    named.database = LocalDatabaseFile(connectString);
+    named.database = DatabasePath(connectString);
     return named;
+}
+
+// The script, the database as -D names it, or any Firebird database (an alias
+// or a server's relative path cannot be followed to its file).
+bool mustNotBeTheLog(const LogFileHandle& log, const NamedFiles& named) {
+    return log.IsFile(named.script) || log.IsFile(named.database) || IsDatabaseHead(log.Head(kDatabaseHeadSize));
 }
 
 // Opens the log file of -V (create) or -v (append); a second one is refused
@@ -42,12 +48,16 @@ std::optional<int> openLogFile(std::string_view fileName, bool append, const Nam
         return kOptionError;
     }
     const std::string name(fileName);
-    if (IsSameExistingFile(name, named.script) || IsSameExistingFile(name, named.database)) {
+    // Looked at through the open descriptor, before a byte of it changes:
+    // the name cannot lead to another file between the test and the writing.
+    LogFileHandle log = append ? LogFileHandle::Append(name) : LogFileHandle::Create(name);
+    if (mustNotBeTheLog(log, named)) {
         WriteLog("Log file must not be the script or the database file", kColourError);
         return kOptionError;
     }
+    if (!append) log.Empty(name);
     settings.LogFile = name;
-    settings.LogStream = append ? LogFileHandle::Append(settings.LogFile) : LogFileHandle::Create(settings.LogFile);
+    settings.LogStream = std::move(log);
     return std::nullopt;
 }
 

@@ -7,9 +7,10 @@
 #include <string_view>
 
 // Returns the exit status when an option error ended the run (its line is
-// written already). A log file that is the script or a local database file,
-// as the whole command line names them, is such an error. Log files that
-// cannot be opened are raised to the caller.
+// written already). A log file that is the script or the database, as the
+// whole command line names them, or any Firebird database file, is such an
+// error, found before the file is changed. Log files that cannot be opened
+// are raised to the caller.
 std::optional<int> ApplyArguments(std::span<const std::string_view> arguments);
 
 // "-D" value: one leading ':' dropped; a leading '/' means the local server.

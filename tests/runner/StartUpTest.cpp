@@ -274,6 +274,58 @@ TEST_F(StartUp, LogFileThatIsTheScriptOrTheDatabaseIsRefused) {
     }
 }
 
+// A log file that is a real database, however -D spells the host, or when -D
+// names the database in a way no file here answers to (an alias, a server's
+// relative path) or not at all: refused before a byte of it changes, by -V
+// and -v alike. The refusal comes before any connection.
+TEST(StartUpLogFile, DatabaseIsNeverTheLog) {
+    TestDatabase db(DbKind::Embedded, MadeBy::Isql);
+    const std::string path = db.Path();
+    const auto link = db.Dir().Path() / "link.fdb";
+    std::filesystem::create_symlink(path, link);
+    const auto script = db.Dir().WriteFile("s.sql", "SELECT 1 FROM RDB$DATABASE;\n");
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    const std::string before = ReadFileBytes(path);
+    const struct {
+        const char* name;
+        std::string database;  // the -D argument, if any
+        std::string log;       // the file given to -V / -v
+    } cases[] = {
+        {"127.1", "-D127.1:" + path, path},
+        {"0.0.0.0", "-D0.0.0.0:" + path, path},
+        {"the machine's name", "-D" + std::string(host) + ":" + path, path},
+        {"an IPv4-mapped IPv6 address", "-D[::ffff:127.0.0.1]:" + path, path},
+        {"the address as one number", "-D2130706433:" + path, path},
+        {"localhost with a port", "-Dlocalhost/3050:" + path, path},
+        {"inet:// and another host", "-Dinet://db.example.org:3051/" + path, path},
+        {"a symbolic link to the database as the log", "-D" + path, link.string()},
+        {"the database through a symbolic link", "-D" + link.string(), path},
+        {"a relative path on the embedded engine", "-Dtest.fdb", path},
+        {"an alias on the server", "-D127.0.0.1:veskrun_test_alias", path},
+        {"a path relative to the server's directory", "-Dlocalhost:" + path.substr(1), path},
+        {"no -D at all", "", path},
+        {"a log named relatively", "-D127.0.0.1:veskrun_test_alias", "test.fdb"},
+    };
+    for (const auto& c : cases) {
+        for (const char* mode : {"-V", "-v"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + mode);
+            std::vector<std::string> args = {script.string(), mode + c.log, "-E"};
+            if (!c.database.empty()) args.push_back(c.database);
+            ProgramRunOptions options;
+            options.workDir = db.Dir().Path();
+            const ProgramResult result = RunVeskrun(args, options);
+            EXPECT_EQ(result.exitStatus, 1);
+            EXPECT_EQ(ConsoleMessages(result.output), Lines{"Log file must not be the script or the database file"});
+            if (ReadFileBytes(path) != before) {
+                ADD_FAILURE() << "the database was written to";
+                db.Dir().WriteFile("test.fdb", before);
+            }
+        }
+    }
+    EXPECT_EQ(db.Values("SELECT COUNT(*) FROM RDB$DATABASE"), "1\n");
+}
+
 TEST_F(StartUp, LogFileThatCannotBeOpenedIsReportedOnTheConsole) {
     struct Case {
         std::vector<std::string> args;
