@@ -8,13 +8,11 @@
 #include "db/ConnectionLoss.h"
 #include "db/ZConnection.h"
 #include "db/ZQuery.h"
+#include "engine/QueryConnection.h"
 #include "engine/ScriptEngine.h"
 #include "engine/ScriptParameters.h"
 
 namespace {
-
-// A connection closed by DROP DATABASE has no transaction left to end.
-bool transactionOpen(TZConnection& connection) { return connection.Connected() && connection.InTransaction(); }
 
 void rollbackQuietly(TZConnection& connection) {
     try {
@@ -47,8 +45,7 @@ Failure failureOf(const Exception& error) {
 }  // namespace
 
 void TIBScriptDirective::Evaluate(TZQuery& query) {
-    if (query.Connection() == nullptr) throw Exception("The query has no database connection");
-    TZConnection& connection = *query.Connection();
+    TZConnection& connection = ConnectionOf(query);
     if (!connection.InTransaction()) connection.StartTransaction();
     query.SetParamCheck(true);
     query.SetSQLView(FText);
@@ -68,7 +65,7 @@ void TIBScriptEngine::ExecuteScript() {
     ParseScript();
 
     // A transaction the caller left open is used as it is.
-    if (!transactionOpen(connection)) connection.StartTransaction();
+    if (!connection.TransactionOpen()) connection.StartTransaction();
 
     try {
         bool stopped = false;
@@ -126,7 +123,7 @@ void TIBScriptEngine::ExecuteScript() {
             if (AfterStatementExecute) AfterStatementExecute(*this, statement.FLine, number, statement);
         }
         // Only the end of the list commits; a stop leaves the open work to the roll-back.
-        if (!stopped && !stopAsked(*this) && transactionOpen(connection)) connection.Commit();
+        if (!stopped && !stopAsked(*this) && connection.TransactionOpen()) connection.Commit();
     } catch (...) {
         rollbackQuietly(connection);
         throw;

@@ -37,9 +37,6 @@ std::string detectClientLibrary() {
     return "autodetect";
 }
 
-// A connection closed by DROP DATABASE has no transaction left to end.
-bool transactionOpen(TZConnection& connection) { return connection.Connected() && connection.InTransaction(); }
-
 // Releases the engine before the connection, after rolling back whatever is
 // still open; failures of that roll-back change nothing.
 class RunResources {
@@ -130,7 +127,7 @@ void RunScript() {
         WriteLog("Script execution completed (total statements: " + std::to_string(engine.Statements().size()) +
                      ", execution time " + FormatDuration(Now() - settings.StartTime) + "), committing...",
                  kColourGreen);
-        if (transactionOpen(connection)) connection.Commit();
+        if (connection.TransactionOpen()) connection.Commit();
         WriteLog("Done.", kColourDone);
     } else {
         WriteLog("Completed with errors.", kColourError);
