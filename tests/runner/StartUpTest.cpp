@@ -7,15 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <ctime>
-#include <future>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "runner/CommandLine.h"
+#include "support/BackgroundRun.h"
+#include "support/HeldFiles.h"
 #include "support/Ports.h"
 #include "support/ProgramRun.h"
 #include "support/Shell.h"
@@ -535,47 +534,6 @@ TEST(StartUpOutput, FailedLogWriteIsReportedOnceOnStandardError) {
 
 namespace {
 
-// A script that is a named pipe holds veskrun in its loading, after its
-// options are read, the log file opened and the connection made, until the
-// test hands it the script's text.
-class HeldScript {
-public:
-    explicit HeldScript(std::filesystem::path path) : path_(std::move(path)) {
-        if (::mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
-    }
-    ~HeldScript() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    HeldScript(const HeldScript&) = delete;
-    HeldScript& operator=(const HeldScript&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    // True once the run has opened the script; false when it ended first or never came.
-    bool waitForReader(const std::future<ProgramResult>& run) {
-        for (int i = 0; i < 600; ++i) {
-            fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // ENXIO while no reader
-            if (fd_ >= 0) return true;
-            if (run.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready) return false;
-        }
-        return false;
-    }
-    // Gives the run its script and lets it go on.
-    void release(const std::string& text) {
-        ::fcntl(fd_, F_SETFL, 0);
-        for (std::string_view rest = text; !rest.empty();) {
-            const ssize_t written = ::write(fd_, rest.data(), rest.size());
-            if (written <= 0) break;
-            rest.remove_prefix(static_cast<std::size_t>(written));
-        }
-        ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    std::filesystem::path path_;
-    int fd_ = -1;
-};
-
 std::vector<std::string> withoutDuration(std::vector<std::string> messages) {
     static const std::regex duration("execution time [^)]*\\)");
     for (std::string& m : messages) m = std::regex_replace(m, duration, "execution time X)");
@@ -593,18 +551,17 @@ TEST(StartUpOutput, AppendingRunsKeepEachOthersLines) {
     HeldScript held(heldDb.Dir().Path() / "held.sql");
     const auto other = otherDb.Dir().WriteFile("other.sql", "SELECT 'other' AS R FROM RDB$DATABASE;\n");
 
-    auto heldRun = std::async(std::launch::async, [&] {
-        ProgramRunOptions options;
-        options.workDir = heldDb.Dir().Path();
-        return RunVeskrun({held.path().string(), "-Dtest.fdb", "-v" + log.string(), "-E", "-T"}, options);
-    });
-    ASSERT_TRUE(held.waitForReader(heldRun));
+    ProgramRunOptions heldOptions;
+    heldOptions.workDir = heldDb.Dir().Path();
+    BackgroundRun heldRun({held.Path().string(), "-Dtest.fdb", "-v" + log.string(), "-E", "-T"}, heldOptions,
+                          [&] { held.Abandon(); });
+    ASSERT_TRUE(held.WaitForReader());
     ProgramRunOptions options;
     options.workDir = otherDb.Dir().Path();
     const ProgramResult otherResult =
         RunVeskrun({other.string(), "-Dtest.fdb", "-v" + log.string(), "-E", "-T"}, options);
-    held.release("SELECT 'held' AS R FROM RDB$DATABASE;\n");
-    const ProgramResult heldResult = heldRun.get();
+    held.Release("SELECT 'held' AS R FROM RDB$DATABASE;\n");
+    const ProgramResult heldResult = heldRun.Result();
     EXPECT_EQ(otherResult.exitStatus, 0);
     EXPECT_EQ(heldResult.exitStatus, 0);
 
@@ -612,7 +569,7 @@ TEST(StartUpOutput, AppendingRunsKeepEachOthersLines) {
     ASSERT_TRUE(bytes.starts_with("old\r")) << bytes;
     const std::string summary = "Script execution completed (total statements: 1, execution time X), committing...";
     EXPECT_EQ(withoutDuration(LogFileMessages(bytes.substr(4))),
-              (std::vector<std::string>{"Script: " + held.path().string(), "Script: " + other.string(), ">> R=other",
+              (std::vector<std::string>{"Script: " + held.Path().string(), "Script: " + other.string(), ">> R=other",
                                         ">> SELECT 'other' AS R FROM RDB$DATABASE;", "Done statement 0, line 1",
                                         summary, "Done.", ">> R=held", ">> SELECT 'held' AS R FROM RDB$DATABASE;",
                                         "Done statement 0, line 1", summary, "Done."}));
@@ -635,17 +592,15 @@ std::vector<std::string> commandLinesHolding(const std::string& text) {
 TEST(StartUpOutput, PasswordIsBlankedInTheArgumentList) {
     TestDatabase db(DbKind::Embedded, MadeBy::Isql);
     HeldScript held(db.Dir().Path() / "held.sql");
-    const std::vector<std::string> args = {held.path().string(), "-Pfirst-secret", "-Dtest.fdb", "-Parg-secret-0815",
+    const std::vector<std::string> args = {held.Path().string(), "-Pfirst-secret", "-Dtest.fdb", "-Parg-secret-0815",
                                            "-E"};
-    auto run = std::async(std::launch::async, [&] {
-        ProgramRunOptions options;
-        options.workDir = db.Dir().Path();
-        return RunVeskrun(args, options);
-    });
-    ASSERT_TRUE(held.waitForReader(run));
-    const std::vector<std::string> seen = commandLinesHolding(held.path().string());
-    held.release("SELECT 1 FROM RDB$DATABASE;\n");
-    const ProgramResult result = run.get();
+    ProgramRunOptions options;
+    options.workDir = db.Dir().Path();
+    BackgroundRun run(args, options, [&] { held.Abandon(); });
+    ASSERT_TRUE(held.WaitForReader());
+    const std::vector<std::string> seen = commandLinesHolding(held.Path().string());
+    held.Release("SELECT 1 FROM RDB$DATABASE;\n");
+    const ProgramResult result = run.Result();
     EXPECT_EQ(result.exitStatus, 0) << result.output;
 
     std::string expected = std::string(VESKRUN_BINARY) + '\0';
