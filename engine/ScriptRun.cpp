@@ -60,7 +60,7 @@ void TIBScriptEngine::ExecuteScript() {
     if (FDatabase == nullptr) throw Exception("No database connection is assigned to the script engine");
     TZConnection& connection = *FDatabase;
     FQuery->SetConnection(FDatabase);
-    FConnectionLost = false;
+    FRunEnd = TScriptRunEnd::NotStarted;
     Clear();
     ParseScript();
 
@@ -69,6 +69,7 @@ void TIBScriptEngine::ExecuteScript() {
 
     try {
         bool stopped = false;
+        TScriptRunEnd end = TScriptRunEnd::Stopped;
         const int32_t lastNumber = static_cast<int32_t>(FStatements.size()) - 1;
         for (int32_t number = 0; number <= lastNumber && !stopped; ++number) {
             if (stopAsked(*this)) {
@@ -92,7 +93,7 @@ void TIBScriptEngine::ExecuteScript() {
                         OnExecuteError(*this, -1, directive->FLine, directive->FText, 0, failure->message, doRollBack,
                                        stop);
                     }
-                    FConnectionLost = failure->connectionLost;
+                    if (failure->connectionLost) end = TScriptRunEnd::ConnectionLost;
                     stopped = true;
                     break;
                 }
@@ -115,7 +116,7 @@ void TIBScriptEngine::ExecuteScript() {
             }
             // Nothing more can reach the database once the connection is gone, whatever the handler said.
             if (stop || (failure && failure->connectionLost)) {
-                FConnectionLost = failure->connectionLost;
+                if (failure->connectionLost) end = TScriptRunEnd::ConnectionLost;
                 stopped = true;
                 break;
             }
@@ -123,8 +124,13 @@ void TIBScriptEngine::ExecuteScript() {
             if (AfterStatementExecute) AfterStatementExecute(*this, statement.FLine, number, statement);
         }
         // Only the end of the list commits; a stop leaves the open work to the roll-back.
-        if (!stopped && !stopAsked(*this) && connection.TransactionOpen()) connection.Commit();
+        if (!stopped && !stopAsked(*this)) {
+            if (connection.TransactionOpen()) connection.Commit();
+            end = TScriptRunEnd::Completed;
+        }
+        FRunEnd = end;
     } catch (...) {
+        FRunEnd = TScriptRunEnd::Failed;
         rollbackQuietly(connection);
         throw;
     }

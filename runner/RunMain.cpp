@@ -14,6 +14,7 @@
 
 #include "common/Exceptions.h"
 #include "runner/CommandLine.h"
+#include "runner/Interrupt.h"
 #include "runner/LogWriter.h"
 #include "runner/RunScript.h"
 #include "runner/Settings.h"
@@ -64,7 +65,7 @@ bool fileExists(const std::string& name) {
 }
 
 // The start-up and the run; returns the status of an early ending.
-std::optional<int> startAndRun(int argc, char** argv) {
+std::optional<int> startAndRun(int argc, char** argv, InterruptWatch& interrupts) {
     const std::vector<std::string> copied(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
     BlankSecrets(argc, argv);  // as isql does
     const std::vector<std::string_view> arguments(copied.begin(), copied.end());
@@ -85,7 +86,7 @@ std::optional<int> startAndRun(int argc, char** argv) {
         WriteLog("Script file [" + settings.ScriptFile + "] does not exist", kColourError);
         return 1;
     }
-    RunScript();
+    RunScript(interrupts);
     return std::nullopt;
 }
 
@@ -105,7 +106,10 @@ int RunMain(int argc, char** argv) {
     try {
         RunnerSettings& settings = Settings();
         try {
-            if (auto status = startAndRun(argc, argv)) return *status;
+            // First: before the client library starts threads of its own, and
+            // so that a signal at any time is the watch's.
+            InterruptWatch interrupts;
+            if (auto status = startAndRun(argc, argv, interrupts)) return *status;
         } catch (const EAbort&) {
             settings.WasError = true;
         } catch (const Exception& error) {
