@@ -38,11 +38,13 @@ public:
 
 private:
     void queue(const std::vector<unsigned char>& block);
+    // Ends the interest, then the connection, then lets go of the callback.
+    void release() noexcept;
     // The count in an event block (one event): how often it was posted, as the server counts.
     static unsigned countOf(const std::vector<unsigned char>& block);
 
     std::unique_ptr<TZConnection> connection_;
-    std::unique_ptr<Callback> callback_;
+    Callback* callback_;  // counted (see EventWait.cpp)
     Firebird::IEvents* events_ = nullptr;
     unsigned baseline_ = 0;
 };
