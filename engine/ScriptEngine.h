@@ -48,6 +48,15 @@ using TOnIBScriptStatementExecute =
 using TOnIBScriptStatementResult = std::function<void(TIBScriptEngine& Sender, const std::string& Value)>;
 using TOnIBScriptCheckStop = std::function<void(TIBScriptEngine& Sender, bool& Stop)>;
 
+// How the last ExecuteScript ended.
+enum class TScriptRunEnd {
+    NotStarted,      // not run yet, or it failed before its first statement (a malformed script)
+    Completed,       // every statement walked, and the work left open committed
+    Stopped,         // a failure or OnCheckStop ended it; the open work was rolled back
+    ConnectionLost,  // a failure that took the connection with it ended it
+    Failed,          // an error left it after it started: a failing final commit, a handler's exception
+};
+
 class TIBScriptEngine {
 public:
     TIBScriptEngine();
@@ -77,10 +86,13 @@ public:
     // Reads a script file into Script without parsing it. Raises EFOpenError.
     void LoadFromFile(const std::string& fileName);
 
+    // How the last ExecuteScript ended. Once it has Completed, its work is
+    // committed: nothing that comes later can stop any of it.
+    TScriptRunEnd RunEnd() const { return FRunEnd; }
     // The last ExecuteScript ended because its connection was lost, as the
     // failure's codes told: such a failure ends the run whatever the error
     // handler answers, since nothing more can reach the database.
-    bool ConnectionLost() const { return FConnectionLost; }
+    bool ConnectionLost() const { return FRunEnd == TScriptRunEnd::ConnectionLost; }
 
     // The statements and directives of the last parse.
     const TIBScriptStatementList& Statements() const { return FStatements; }
@@ -103,5 +115,5 @@ private:
     TTextStream FScript;
     TIBScriptDirectiveList FDirectives;
     TIBScriptStatementList FStatements;
-    bool FConnectionLost = false;
+    TScriptRunEnd FRunEnd = TScriptRunEnd::NotStarted;
 };
