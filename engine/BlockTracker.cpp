@@ -89,7 +89,7 @@ void TScriptParser::TrackBlock() {
             if (Blocks.empty()) {
                 // The message shows the text without the terminator after the END.
                 if (atTerm) Pending.RemoveLast();
-                throw Exception("END of block without mating BEGIN " + TIBScriptEngine::PositionText(CurPoint) +
+                throw Exception("END of block without mating BEGIN " + PositionText(CurPoint) +
                                 ", query: " + std::string(Pending.View()));
             }
             const bool closesCase = Blocks.back() == TBlockKind::Case;

@@ -23,37 +23,34 @@ constexpr TByteSet kLineCommentStops = Bytes("\r\n");
 
 }  // namespace
 
-TScriptParser::TScriptParser(TTextStream& script, TIBScriptStatementList& statements,
+TScriptParser::TScriptParser(const TTextStream& script, TIBScriptStatementList& statements,
                              TIBScriptDirectiveList& directives)
-    : Script(script), Statements(statements), Directives(directives), Pending(script.Text()) {
+    : Text(script.Text()), Statements(statements), Directives(directives), Pending(script.Text()) {
     Statements.KeepScript(script.Holder());
 }
 
 void TScriptParser::Run() {
-    Script.Seek(0, 0);
-    const std::string_view text = Script.Text();
-    const int32_t size = Script.Size();
+    const auto size = static_cast<int32_t>(Text.size());
     int32_t offset = 0;
     while (offset < size) {
-        const int32_t run = TermTaken ? 0 : PlainRun(text, offset, size);
+        const int32_t run = TermTaken ? 0 : PlainRun(offset);
         if (run > 0) {
             Pending.Append(static_cast<size_t>(offset), static_cast<size_t>(run));
             offset += run;
-            Prev = text[static_cast<size_t>(offset - 1)];
+            Prev = Text[static_cast<size_t>(offset - 1)];
             CurPoint.Pos += run;
             continue;
         }
         CurPoint.Offset = offset;
-        Script.SetPosition(offset + 1);
-        ScanByte(text, offset);
+        ScanByte(offset);
         ++offset;
     }
-    Script.SetPosition(size);
     FinishScript();
 }
 
-int32_t TScriptParser::PlainRun(std::string_view text, int32_t offset, int32_t size) const {
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+int32_t TScriptParser::PlainRun(int32_t offset) const {
+    const auto size = static_cast<int32_t>(Text.size());
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(Text.data());
     int32_t i = offset;
     switch (State) {
         case TScanState::Normal: {
@@ -81,8 +78,8 @@ int32_t TScriptParser::PlainRun(std::string_view text, int32_t offset, int32_t s
     return i - offset;
 }
 
-void TScriptParser::ScanByte(std::string_view text, int32_t offset) {
-    Ch = text[static_cast<size_t>(offset)];
+void TScriptParser::ScanByte(int32_t offset) {
+    Ch = Text[static_cast<size_t>(offset)];
     // After an END took its terminator, a blank stands in its place so that
     // the END is not glued to what follows.
     FollowsTakenTerm = std::exchange(TermTaken, false);
@@ -177,5 +174,5 @@ void TScriptParser::FinishScript() {
 }
 
 void TScriptParser::Fail(std::string_view message) const {
-    throw Exception(std::string(message) + TIBScriptEngine::PositionText(CurPoint));
+    throw Exception(std::string(message) + PositionText(CurPoint));
 }

@@ -27,13 +27,16 @@
 #include <vector>
 
 #include "engine/PendingText.h"
-#include "engine/ScriptEngine.h"
+#include "engine/ScriptDirective.h"
+#include "engine/ScriptStatementList.h"
+#include "engine/StreamPoint.h"
+#include "engine/TextStream.h"
 
 class TScriptParser {
 public:
     // The parse reads the script and appends what it builds to the two lists;
     // what it appended before an error stays there.
-    TScriptParser(TTextStream& script, TIBScriptStatementList& statements, TIBScriptDirectiveList& directives);
+    TScriptParser(const TTextStream& script, TIBScriptStatementList& statements, TIBScriptDirectiveList& directives);
     // Parses the whole loaded text; raises Exception for a malformed script.
     void Run();
 
@@ -47,8 +50,8 @@ private:
     enum class TStatementHead : uint8_t { Unknown, Routine, Collation, Other };
 
     // Scanner and statement assembly.
-    int32_t PlainRun(std::string_view text, int32_t offset, int32_t size) const;
-    void ScanByte(std::string_view text, int32_t offset);
+    int32_t PlainRun(int32_t offset) const;
+    void ScanByte(int32_t offset);
     void AddStatement();
     void FinishScript();
     void ResetPending();
@@ -68,7 +71,7 @@ private:
     void OpenDirective();
     TIBScriptDirective* TopDirective() const;
 
-    TTextStream& Script;
+    const std::string_view Text;  // the whole script
     TIBScriptStatementList& Statements;
     TIBScriptDirectiveList& Directives;
 

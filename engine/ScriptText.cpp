@@ -5,19 +5,6 @@
 
 namespace {
 
-// Puts the read position back on every way out.
-class TPositionKeeper {
-public:
-    explicit TPositionKeeper(TTextStream& script) : script_(script), position_(script.FPosition) {}
-    ~TPositionKeeper() { script_.Seek(position_, 0); }
-    TPositionKeeper(const TPositionKeeper&) = delete;
-    TPositionKeeper& operator=(const TPositionKeeper&) = delete;
-
-private:
-    TTextStream& script_;
-    int32_t position_;
-};
-
 bool isWordByte(char c) {
     const auto b = static_cast<unsigned char>(c);
     return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '_' || b == '$' ||
@@ -142,20 +129,17 @@ bool IsSetAutoDdl(std::string_view text) {
     return LeadingCommentsLength(rest) == rest.size();
 }
 
-bool TextAtOffsetIs(TTextStream& script, const TStreamPoint& point, std::string_view keyword) {
-    TPositionKeeper keeper(script);
-    std::string read;
-    script.Seek(static_cast<int32_t>(point.Offset), 0);
-    script.ReadString(read, static_cast<int32_t>(keyword.size()));
+bool TextAtOffsetIs(std::string_view script, const TStreamPoint& point, std::string_view keyword) {
+    const auto offset = static_cast<size_t>(point.Offset);
+    if (offset > script.size()) return false;
+    std::string read(script.substr(offset, keyword.size()));
     if (!read.empty() && (read.back() == '\t' || read.back() == '\r' || read.back() == '\n')) read.back() = ' ';
     return SameText(read, keyword);
 }
 
-std::string DirectiveText(TTextStream& script, const TStreamPoint& start, const TStreamPoint& stop) {
-    TPositionKeeper keeper(script);
-    std::string text;
-    script.Seek(static_cast<int32_t>(start.Offset), 0);
-    script.ReadString(text, static_cast<int32_t>(stop.Offset - start.Offset));
+std::string DirectiveText(std::string_view script, const TStreamPoint& start, const TStreamPoint& stop) {
+    const auto from = static_cast<size_t>(start.Offset);
+    std::string text(script.substr(from, static_cast<size_t>(stop.Offset) - from));
     size_t keywordEnd = 0;
     while (keywordEnd < text.size() && !IsBlankOrBreak(text[keywordEnd])) ++keywordEnd;
     text.erase(0, keywordEnd < text.size() ? keywordEnd + 1 : text.size());
