@@ -91,12 +91,17 @@ void TScriptParser::ScanByte(int32_t offset) {
         CurPoint.Pos = 1;
     }
 
+    // A byte belongs to one comment marker: once a marker is complete, its
+    // last byte starts no other.
+    bool markerDone = false;
     switch (State) {
         case TScanState::Normal:
             if (Prev == '/' && Ch == '*') {
                 State = TScanState::BlockComment;
+                markerDone = true;
             } else if (Prev == '-' && Ch == '-') {
                 State = TScanState::LineComment;
+                markerDone = true;
             } else if (Prev == '*' && Ch == '/') {
                 Fail("Comments are closed without been opened ");
             } else if (Ch == '\'') {
@@ -114,7 +119,10 @@ void TScriptParser::ScanByte(int32_t offset) {
             if (Ch == '\'') State = TScanState::Normal;
             break;
         case TScanState::BlockComment:
-            if (Prev == '*' && Ch == '/') State = TScanState::Normal;
+            if (Prev == '*' && Ch == '/') {
+                State = TScanState::Normal;
+                markerDone = true;
+            }
             break;
         case TScanState::LineComment:
             // The line break that ends the comment is not tracked.
@@ -122,7 +130,7 @@ void TScriptParser::ScanByte(int32_t offset) {
             break;
     }
 
-    Prev = Ch;
+    Prev = markerDone ? '\0' : Ch;
     ++CurPoint.Pos;
 }
 
@@ -137,8 +145,9 @@ void TScriptParser::AddStatement() {
         // The terminator in force goes once: any other has gone above.
         if (Term == ';' && symbol.ends_with(';')) symbol.remove_suffix(1);
         symbol = Trim(symbol);
-        if (symbol.size() != 1) Fail("Multisymbol TERMs are not supported ");
-        Term = symbol.front();
+        // Nothing left once the terminator in force is gone: back to ";", as isql does.
+        if (symbol.size() > 1) Fail("Multisymbol TERMs are not supported ");
+        Term = symbol.empty() ? ';' : symbol.front();
     } else if (!text.empty()) {
         TIBScriptStatement& statement = Statements.Add();
         // A stretch of the script is used where it lies; a copy goes to the list.
@@ -166,8 +175,8 @@ void TScriptParser::FinishScript() {
     if (State == TScanState::BlockComment) throw Exception("Comment is not closed before end of script");
     if (BraceOpen) throw Exception("Directive is not closed before end of script");
     // A statement left without its terminator (or held open by a routine
-    // header) would be lost; blanks, line breaks and comments are nothing.
-    if (LeadingCommentsLength(Pending.View()) != Pending.Size()) {
+    // header) would be lost; blanks, control bytes and comments are nothing.
+    if (!HoldsOnlyBlanksAndComments(Pending.View())) {
         throw Exception("Statement is not terminated before end of script");
     }
     Pending.Reset();

@@ -6,7 +6,7 @@
 // copy while the statement is one stretch of the script).
 //
 //   state         byte(s)                      next state / action
-//   Normal        "/*" (Prev "/", Ch "*")      BlockComment
+//   Normal        "/*"                         BlockComment
 //   Normal        "--"                         LineComment
 //   Normal        "*/"                         error: nothing to close
 //   Normal        "'"                          String
@@ -18,6 +18,8 @@
 //   BlockComment  "*/"                         Normal (block comments do not nest)
 //   LineComment   CR or LF                     Normal (the line break is not tracked)
 //
+// A byte belongs to one comment marker: the "*" of "/*" closes nothing, the
+// "/" of "*/" opens nothing, so "/*/ x /*/" is one comment and "*/*" leaves a "*".
 // A CR, and an LF that does not directly follow a CR, starts a new line.
 // Bytes that change nothing in the current state are taken in runs (PlainRun).
 
@@ -78,7 +80,7 @@ private:
     TPendingText Pending;  // the statement being built
     TStreamPoint CurPoint;
     char Ch = 0;
-    char Prev = 0;
+    char Prev = 0;  // the byte before Ch; none after a comment marker, which owns its bytes
     TScanState State = TScanState::Normal;
     char Term = ';';
 

@@ -1,14 +1,32 @@
 #include "engine/ScriptText.h"
 
 #include "common/LineBreak.h"
+#include "common/SqlTokens.h"
 #include "common/TextCase.h"
 
 namespace {
 
-bool isWordByte(char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '_' || b == '$' ||
-           b >= 0x80;
+// The length of the leading blanks and comments, with blanks as isBlank says.
+// A byte belongs to one comment marker: the "*" of "/*" does not close it.
+template <class IsBlank>
+size_t blanksAndCommentsLength(std::string_view text, IsBlank isBlank) {
+    size_t i = 0;
+    while (i < text.size()) {
+        if (isBlank(text[i])) {
+            ++i;
+        } else if (text.substr(i, 2) == "/*") {
+            const size_t close = text.find("*/", i + 2);
+            if (close == std::string_view::npos) return text.size();
+            i = close + 2;
+        } else if (text.substr(i, 2) == "--") {
+            const size_t lineEnd = FindLineBreak(text, i);
+            if (lineEnd == std::string_view::npos) return text.size();
+            i = lineEnd;
+        } else {
+            break;
+        }
+    }
+    return i;
 }
 
 // Reads keywords from the front of a text, words separated by blanks, line
@@ -22,7 +40,7 @@ public:
     bool take(std::string_view keyword, bool separated) {
         if (rest_.size() < keyword.size() || !SameText(rest_.substr(0, keyword.size()), keyword)) return false;
         const size_t wordEnd = keyword.size();
-        if (wordEnd < rest_.size() && isWordByte(rest_[wordEnd])) return false;
+        if (wordEnd < rest_.size() && IsWordByte(static_cast<unsigned char>(rest_[wordEnd]))) return false;
         const size_t gap = LeadingCommentsLength(rest_.substr(wordEnd));
         if (separated && gap == 0) return false;
         rest_.remove_prefix(wordEnd + gap);
@@ -44,25 +62,10 @@ void TrimLeadingBlanks(std::string& text) {
     text.erase(0, i);
 }
 
-size_t LeadingCommentsLength(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        if (IsBlankOrBreak(text[i])) {
-            ++i;
-        } else if (text.substr(i, 2) == "/*") {
-            // Searching from the opener's "/" makes "/*/" a whole comment.
-            const size_t close = text.find("*/", i);
-            if (close == std::string_view::npos) return text.size();
-            i = close + 2;
-        } else if (text.substr(i, 2) == "--") {
-            const size_t lineEnd = FindLineBreak(text, i);
-            if (lineEnd == std::string_view::npos) return text.size();
-            i = lineEnd;
-        } else {
-            break;
-        }
-    }
-    return i;
+size_t LeadingCommentsLength(std::string_view text) { return blanksAndCommentsLength(text, IsBlankOrBreak); }
+
+bool HoldsOnlyBlanksAndComments(std::string_view text) {
+    return blanksAndCommentsLength(text, [](char c) { return static_cast<unsigned char>(c) <= ' '; }) == text.size();
 }
 
 size_t SetTermLength(std::string_view text) {

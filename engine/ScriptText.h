@@ -16,6 +16,9 @@ void TrimLeadingBlanks(std::string& text);
 // The length of the leading whitespace and comments: "/* */" comments (all
 // the rest when unclosed) and "--" comments up to their CR or LF.
 size_t LeadingCommentsLength(std::string_view text);
+// Whether the text holds nothing but comments and bytes at or below the blank
+// (0-32: form feeds and other control bytes included).
+bool HoldsOnlyBlanksAndComments(std::string_view text);
 
 // The length of a leading "SET TERM " command word pair: SET and TERM in any
 // letter case, each followed by one or more blanks, TABs or line breaks; 0

@@ -128,6 +128,8 @@ TEST(ParseDirectiveTest, DirectiveObjects) {
         {"quoted brace in the query", "{$IFEXISTS select 1 from T where A = '}'}{$ENDIF}",
          "select 1 from T where A = '}'", false, 1},
         {"terminator in the query", "{$IFEXISTS select 1 from T;}{$ENDIF}", "select 1 from T;", false, 1},
+        {"comment shapes in the query", "{$IFEXISTS select 1 from T /*/ } /*/ where 3 /* c */*2 = 6}{$ENDIF}",
+         "select 1 from T /*/ } /*/ where 3 /* c */*2 = 6", false, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,7 +13,10 @@ TEST(ScriptTextTest, LeadingCommentsLength) {
     // clang-format off
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"  /* a */ -- b\r\nX", "X"},
-        {"/*/ x */Y", "x */Y"},
+        {"/*/ x */Y", "Y"},
+        {"/*/ x /*/ /**/ /***/Y", "Y"},
+        {"/* a */*/Y", "*/Y"},
+        {"/*/", ""},
         {"/* unclosed", ""},
         {"-- only", ""},
         {"-- a\nX -- c", "X -- c"},

@@ -77,6 +77,28 @@ const std::vector<TextRunCase> kCases = {
      "select ID from T order by ID",
      "1\n2\n3\n"},
 
+    {"a form feed after the last terminator is blank",
+     "INSERT INTO T VALUES (3, 'c');\nCOMMIT WORK;\n\f"s,
+     {},
+     {done(2), "Done."},
+     0,
+     "select ID from T order by ID",
+     "1\n2\n3\n"},
+    {"a statement commented out between /*/ and /*/ does not run",
+     "INSERT INTO T VALUES (3, 'c');\nCOMMIT WORK;\n/*/ DELETE FROM T; /*/\nINSERT INTO T VALUES (4, 'd');\n"s,
+     {},
+     {done(3), "Done."},
+     0,
+     "select ID from T order by ID",
+     "1\n2\n3\n4\n"},
+    {"a comment that /*/ opens and nothing closes stops the run before anything",
+     "INSERT INTO T VALUES (3, 'c');\n/*/ DELETE FROM T;\n"s,
+     {},
+     {"Exception: Comment is not closed before end of script"},
+     1,
+     "select ID from T order by ID",
+     "1\n2\n"},
+
     {"SET TERM as isql users write it",
      "SET TERM ^ ;\nEXECUTE BLOCK AS BEGIN INSERT INTO T VALUES (3, 'c'); END^\nSET TERM ;^\n"
      "INSERT INTO T VALUES (4, 'd');\nset\tterm\n! ;\nEXECUTE BLOCK AS BEGIN INSERT INTO T VALUES (5, 'e'); END!\n"
