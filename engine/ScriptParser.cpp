@@ -14,12 +14,19 @@ constexpr char LF = '\n';
 
 // Per state, the bytes that can change something; every other byte is only
 // appended, so runs of them go in one piece. In Normal the terminator stops a
-// run too, and so does a byte that may follow a block keyword when the byte
-// before it may end one (the block tracker's own first test).
-constexpr TByteSet kNormalStops = Bytes("/*-'{}\r\n");
+// run too, and so does a byte that ends a word when the byte before it may
+// end a block keyword (the block tracker's own first test).
+constexpr TByteSet kNormalStops = Bytes("/*-'\"{}\r\n");
 constexpr TByteSet kStringStops = Bytes("'\r\n");
+constexpr TByteSet kQuotedNameStops = Bytes("\"\r\n");
 constexpr TByteSet kBlockCommentStops = Bytes("/\r\n");
 constexpr TByteSet kLineCommentStops = Bytes("\r\n");
+
+constexpr TByteSet kWordBytes = [] {
+    TByteSet set{};
+    for (size_t i = 0; i < set.size(); ++i) set[i] = IsWordByte(static_cast<unsigned char>(i));
+    return set;
+}();
 
 }  // namespace
 
@@ -51,31 +58,30 @@ void TScriptParser::Run() {
 int32_t TScriptParser::PlainRun(int32_t offset) const {
     const auto size = static_cast<int32_t>(Text.size());
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(Text.data());
-    int32_t i = offset;
+    const auto stopsIn = [&](const TByteSet& stops) {
+        int32_t i = offset;
+        while (i < size && !stops[bytes[i]]) ++i;
+        return i - offset;
+    };
     switch (State) {
         case TScanState::Normal: {
             const auto term = static_cast<unsigned char>(Term);
+            int32_t i = offset;
             for (; i < size; ++i) {
                 const unsigned char b = bytes[i];
                 if (kNormalStops[b] || b == term) break;
-                if (kKeywordFollowers[b] &&
-                    MayEndKeyword(i > offset ? bytes[i - 1] : static_cast<unsigned char>(Prev))) {
-                    break;
-                }
+                if (!kWordBytes[b] && i > 0 && kKeywordEnds[bytes[i - 1]]) break;
             }
-            break;
+            return i - offset;
         }
         case TScanState::String:
-            while (i < size && !kStringStops[bytes[i]]) ++i;
-            break;
-        case TScanState::BlockComment:
-            while (i < size && !kBlockCommentStops[bytes[i]]) ++i;
-            break;
-        case TScanState::LineComment:
-            while (i < size && !kLineCommentStops[bytes[i]]) ++i;
-            break;
+        case TScanState::QString: return stopsIn(kStringStops);
+        case TScanState::QuotedName: return stopsIn(kQuotedNameStops);
+        case TScanState::QStringOpen: return 0;
+        case TScanState::BlockComment: return stopsIn(kBlockCommentStops);
+        case TScanState::LineComment: return stopsIn(kLineCommentStops);
     }
-    return i - offset;
+    return 0;
 }
 
 void TScriptParser::ScanByte(int32_t offset) {
@@ -91,32 +97,23 @@ void TScriptParser::ScanByte(int32_t offset) {
         CurPoint.Pos = 1;
     }
 
-    // A byte belongs to one comment marker: once a marker is complete, its
-    // last byte starts no other.
     bool markerDone = false;
     switch (State) {
-        case TScanState::Normal:
-            if (Prev == '/' && Ch == '*') {
-                State = TScanState::BlockComment;
-                markerDone = true;
-            } else if (Prev == '-' && Ch == '-') {
-                State = TScanState::LineComment;
-                markerDone = true;
-            } else if (Prev == '*' && Ch == '/') {
-                Fail("Comments are closed without been opened ");
-            } else if (Ch == '\'') {
-                State = TScanState::String;
-            } else if (Ch == '{') {
-                OpenBrace();
-            } else if (Ch == '}') {
-                CloseBrace();
-            } else {
-                TrackBlock();
-                if (Ch == Term && !InBlock() && !AfterAs) AddStatement();
-            }
-            break;
+        case TScanState::Normal: markerDone = ScanNormal(offset); break;
         case TScanState::String:
             if (Ch == '\'') State = TScanState::Normal;
+            break;
+        case TScanState::QuotedName:
+            if (Ch == '"') State = TScanState::Normal;
+            break;
+        case TScanState::QStringOpen:
+            QStringCloser = QStringClose(Ch);
+            QStringBody = offset + 1;
+            State = TScanState::QString;
+            break;
+        case TScanState::QString:
+            // The opener is not its own closer: the closer stands in the body.
+            if (Ch == '\'' && Prev == QStringCloser && offset > QStringBody) State = TScanState::Normal;
             break;
         case TScanState::BlockComment:
             if (Prev == '*' && Ch == '/') {
@@ -132,6 +129,36 @@ void TScriptParser::ScanByte(int32_t offset) {
 
     Prev = markerDone ? '\0' : Ch;
     ++CurPoint.Pos;
+}
+
+bool TScriptParser::ScanNormal(int32_t offset) {
+    if (Prev == '/' && Ch == '*') {
+        State = TScanState::BlockComment;
+        return true;
+    }
+    if (Prev == '-' && Ch == '-') {
+        State = TScanState::LineComment;
+        return true;
+    }
+    if (Prev == '*' && Ch == '/') Fail("Comments are closed without been opened ");
+    if (!IsBoundary(Ch)) return false;
+
+    TrackBlock();
+    if (Ch == '\'') {
+        // q'...' when the q stands alone, not at the end of a longer word.
+        const bool q = (Prev == 'q' || Prev == 'Q') &&
+                       (offset < 2 || !IsWordByte(static_cast<unsigned char>(Text[static_cast<size_t>(offset - 2)])));
+        State = q ? TScanState::QStringOpen : TScanState::String;
+    } else if (Ch == '"') {
+        State = TScanState::QuotedName;
+    } else if (Ch == '{') {
+        OpenBrace();
+    } else if (Ch == '}') {
+        CloseBrace();
+    } else if (Ch == Term && !InBlock() && !AfterAs) {
+        AddStatement();
+    }
+    return false;
 }
 
 void TScriptParser::AddStatement() {
@@ -171,7 +198,10 @@ void TScriptParser::ResetPending() {
 void TScriptParser::FinishScript() {
     if (!DirStack.empty()) throw Exception("Directives are not closed before end of script");
     if (InBlock()) throw Exception("Block is not closed before end of script");
-    if (State == TScanState::String) throw Exception("String is not closed before end of script");
+    if (State == TScanState::String || State == TScanState::QStringOpen || State == TScanState::QString) {
+        throw Exception("String is not closed before end of script");
+    }
+    if (State == TScanState::QuotedName) throw Exception("Quoted name is not closed before end of script");
     if (State == TScanState::BlockComment) throw Exception("Comment is not closed before end of script");
     if (BraceOpen) throw Exception("Directive is not closed before end of script");
     // A statement left without its terminator (or held open by a routine

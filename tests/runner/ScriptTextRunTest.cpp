@@ -98,6 +98,13 @@ const std::vector<TextRunCase> kCases = {
      1,
      "select ID from T order by ID",
      "1\n2\n"},
+    {"a quoted name left open stops the run before anything",
+     "INSERT INTO T VALUES (3, 'c');\nUPDATE T SET NAME = 'x' WHERE \"ID = 1;\n"s,
+     {},
+     {"Exception: Quoted name is not closed before end of script"},
+     1,
+     "select ID from T order by ID",
+     "1\n2\n"},
 
     {"SET TERM as isql users write it",
      "SET TERM ^ ;\nEXECUTE BLOCK AS BEGIN INSERT INTO T VALUES (3, 'c'); END^\nSET TERM ;^\n"
