@@ -18,24 +18,24 @@
 
 namespace {
 
-enum class PieceKind {
+enum class ItemKind {
     Statement,  // ended by the terminator in force
     Routine,    // a body with ";" inside, ended by the terminator in force
     Between,    // a comment between statements, no terminator after it
 };
 
-struct Piece {
-    PieceKind kind;
+struct Item {
+    ItemKind kind;
     std::string sql;  // "@" stands for the terminator in force (in comments only: data stays the same)
 };
 
-Piece Sql(std::string sql) { return {PieceKind::Statement, std::move(sql)}; }
-Piece Routine(std::string sql) { return {PieceKind::Routine, std::move(sql)}; }
-Piece Between(std::string sql) { return {PieceKind::Between, std::move(sql)}; }
+Item Sql(std::string sql) { return {ItemKind::Statement, std::move(sql)}; }
+Item Routine(std::string sql) { return {ItemKind::Routine, std::move(sql)}; }
+Item Between(std::string sql) { return {ItemKind::Between, std::move(sql)}; }
 
 struct SplitCase {
     std::string name;
-    std::vector<Piece> pieces;
+    std::vector<Item> items;
 };
 
 constexpr const char* kSetUp = "CREATE TABLE T (K INTEGER, V INTEGER, S VARCHAR(40));\nCOMMIT;\n";
@@ -46,11 +46,11 @@ std::string scriptOf(const SplitCase& c, bool setTerm) {
     const char term = setTerm ? '^' : ';';
     std::string text = kSetUp;
     if (setTerm) text += "SET TERM ^ ;\n";
-    for (const Piece& piece : c.pieces) {
-        std::string sql = piece.sql;
+    for (const Item& item : c.items) {
+        std::string sql = item.sql;
         std::replace(sql.begin(), sql.end(), '@', term);
         text += sql;
-        if (piece.kind != PieceKind::Between) text += term;
+        if (item.kind != ItemKind::Between) text += term;
         text += '\n';
     }
     text += setTerm ? "COMMIT^\nSET TERM ; ^\n" : "COMMIT;\n";
@@ -116,8 +116,8 @@ void veskrunBuild(const TestDatabase& db, const std::string& script) {
 // needs SET TERM in isql); veskrun builds both. Every database must match.
 void expectSameAsIsql(DbKind kind, const SplitCase& c) {
     SCOPED_TRACE(c.name);
-    const bool hasRoutine = std::any_of(c.pieces.begin(), c.pieces.end(),
-                                        [](const Piece& piece) { return piece.kind == PieceKind::Routine; });
+    const bool hasRoutine =
+        std::any_of(c.items.begin(), c.items.end(), [](const Item& item) { return item.kind == ItemKind::Routine; });
     TestDatabase reference(kind, MadeBy::Layer, "isql.fdb");
     ASSERT_NO_FATAL_FAILURE(isqlBuild(reference, scriptOf(c, true)));
     const std::string expected = contents(reference);
