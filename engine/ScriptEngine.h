@@ -10,35 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ScriptDirective.h"
 #include "engine/ScriptStatementList.h"
 #include "engine/TextStream.h"
 
 class TZConnection;
 class TZQuery;
 class TIBScriptEngine;
-
-// A position in the script text.
-struct TStreamPoint {
-    int32_t Line = 1;
-    int32_t Pos = 0;
-    int64_t Offset = 0;
-};
-
-// One conditional directive ("{$IFEXISTS " / "{$IFNOTEXISTS ").
-class TIBScriptDirective {
-public:
-    std::string FText;        // the directive's query
-    int32_t FIndex = 0;       // position in the engine's directive list
-    int32_t FLine = 0;        // script line of the opening brace
-    bool FNegate = false;     // true for "{$IFNOTEXISTS "
-    bool FEvaluated = false;  // the query has run successfully in this run
-    bool FResult = false;     // true selects the statements before "{$ELSE}"
-
-    // Runs the query on the given query object and records the answer.
-    void Evaluate(TZQuery& query);
-};
-
-using TIBScriptDirectiveList = std::vector<std::unique_ptr<TIBScriptDirective>>;
 
 using TOnIBScriptEngineError =
     std::function<void(TIBScriptEngine& Sender, int32_t StatementNo, int32_t Line, std::string_view Statement,
@@ -97,9 +75,6 @@ public:
     // The statements and directives of the last parse.
     const TIBScriptStatementList& Statements() const { return FStatements; }
     const TIBScriptDirectiveList& Directives() const { return FDirectives; }
-
-    // "at line <Line>, pos <Pos>"
-    static std::string PositionText(const TStreamPoint& point);
 
     // Fills the statement and directive lists from the loaded text; raises
     // Exception for a malformed script. Called by ExecuteScript; public so

@@ -412,13 +412,14 @@ TEST_F(StartUp, StampIsTheLocalTimeOfTheProcess) {
     }
 }
 
-// Under a UTF-8 locale the dotless i upper-cases to I, so "begın" opens the
-// block and its inner ";" does not end the statement; the C locale has no
-// such mapping. With no locale variable at all, text is UTF-8.
+// Under a UTF-8 locale the dotless i upper-cases to I, so UPDATE_BLOB takes
+// the field "ıX" for a second "IX"; the C locale has no such mapping. With no
+// locale variable at all, text is UTF-8.
 TEST(StartUpLocale, NoLocaleVariableMeansUtf8) {
     TestDatabase db(DbKind::Embedded, MadeBy::Isql);
-    const auto script = db.Dir().WriteFile("block.sql", "EXECUTE BLOCK AS DECLARE X INT = 0; begın X = 1; END;\n");
-    const std::string wholeBlock = "Statement: EXECUTE BLOCK AS DECLARE X INT = 0; begın X = 1; END\n";
+    const auto script =
+        db.Dir().WriteFile("blob.sql", "UPDATE_BLOB T (ID, ıX, IX) VALUES (1, 'a', 'b') MATCHING (ID);\n");
+    const std::string duplicate = "Duplicate field in UPDATE_BLOB: IX\n";
     using Env = std::map<std::string, std::optional<std::string>>;
     const struct {
         const char* name;
@@ -439,8 +440,8 @@ TEST(StartUpLocale, NoLocaleVariableMeansUtf8) {
         options.env = {{"LC_ALL", std::nullopt}, {"LC_CTYPE", std::nullopt}, {"LANG", std::nullopt}};
         for (const auto& [name, value] : c.env) options.env[name] = value;
         const ProgramResult result = RunVeskrun({script.string(), "-Dtest.fdb", "-S"}, options);  // embedded
-        EXPECT_EQ(result.exitStatus, 1);  // "begın" is no SQL either way
-        EXPECT_EQ(result.output.find(wholeBlock) != std::string::npos, c.utf8) << result.output;
+        EXPECT_EQ(result.exitStatus, 1);  // "ıX" is no name either way
+        EXPECT_EQ(result.output.find(duplicate) != std::string::npos, c.utf8) << result.output;
     }
 }
 
