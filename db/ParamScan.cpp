@@ -1,25 +1,11 @@
 #include "db/ParamScan.h"
 
 #include "common/LineBreak.h"
+#include "common/SqlTokens.h"
 
 namespace vesk::db {
 
 namespace {
-
-bool isNameByte(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
-           c >= 0x80;
-}
-
-char closingDelimiter(char open) {
-    switch (open) {
-        case '(': return ')';
-        case '[': return ']';
-        case '{': return '}';
-        case '<': return '>';
-        default: return open;
-    }
-}
 
 // Where a quoted run that began before `from` ends: just past its closing
 // quote, a doubled quote staying inside; the end of the text when unclosed.
@@ -56,8 +42,8 @@ std::vector<ParamMarker> findParamMarkers(std::string_view text) {
             const size_t close = text.find("*/", i + 2);
             i = close == std::string_view::npos ? n : close + 2;
         } else if ((c == 'q' || c == 'Q') && next == '\'' && i + 2 < n &&
-                   (i == 0 || !isNameByte(static_cast<unsigned char>(text[i - 1])))) {
-            const char close = closingDelimiter(text[i + 2]);
+                   (i == 0 || !IsWordByte(static_cast<unsigned char>(text[i - 1])))) {
+            const char close = QStringClose(text[i + 2]);
             size_t at = i + 3;
             for (;;) {
                 at = text.find(close, at);
@@ -72,9 +58,9 @@ std::vector<ParamMarker> findParamMarkers(std::string_view text) {
                 ++at;
             }
             i = at;
-        } else if (c == ':' && isNameByte(static_cast<unsigned char>(next))) {
+        } else if (c == ':' && IsWordByte(static_cast<unsigned char>(next))) {
             size_t end = i + 1;
-            while (end < n && isNameByte(static_cast<unsigned char>(text[end]))) ++end;
+            while (end < n && IsWordByte(static_cast<unsigned char>(text[end]))) ++end;
             markers.push_back({i, end - i});
             i = end;
         } else {

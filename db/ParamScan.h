@@ -23,7 +23,7 @@ struct ParamMarker {
 //   string        -> '' stays inside, ' ends it
 //   quoted name   -> "" stays inside, " ends it
 //   line comment  -> line feed or carriage return ends it
-//   block comment -> */ ends it
+//   block comment -> */ ends it (the * of its /* is no part of that)
 //   alt. string   -> the closing delimiter then ' ends it
 // An unterminated string or comment simply runs to the end of the text.
 std::vector<ParamMarker> findParamMarkers(std::string_view text);

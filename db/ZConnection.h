@@ -62,6 +62,9 @@ public:
     // True while a transaction started by StartTransaction is open.
     // Raises EZDatabaseError "Connection is not opened yet" when not connected.
     bool InTransaction() const;
+    // The same, false on a closed connection: one that DROP DATABASE closed
+    // has no transaction left to end.
+    bool TransactionOpen() const noexcept { return Connected() && InTransaction(); }
     // A snapshot transaction that waits on locks (as isql uses).
     void StartTransaction();
     void Commit();

@@ -1,5 +1,5 @@
 #pragma once
-// The block tracker's keyword rules, shared with the scanner's fast path.
+// The block tracker's keywords, shared with the scanner's fast path.
 
 #include <array>
 #include <string_view>
@@ -14,46 +14,38 @@ constexpr TByteSet Bytes(std::string_view list) {
 
 enum class TBlockKeyword { Begin, Case, End, As };
 
-struct TBlockKeywordRule {
+struct TBlockKeywordWord {
     TBlockKeyword keyword;
-    std::string_view letters;
-    TByteSet after;   // the byte just read, right after the keyword
-    TByteSet before;  // the byte before the keyword (a blank when the keyword starts the text)
+    std::string_view letters;  // upper case
 };
 
-// A keyword counts when its letters stand right before the byte just read and
-// both neighbours are in its row. END also counts before the terminator. A
-// "-" or "/" after a keyword starts a comment or an operator, a "/" before one
-// ends a comment: such text is compact SQL, which isql takes (and isql -x
-// gives back as written), so those bytes count like blanks. An operator
-// before CASE or after END, or a string's closing quote before END, stands in
-// an expression.
-inline constexpr TBlockKeywordRule kBlockKeywords[] = {
-    // keyword               letters  byte after                           byte before
-    {TBlockKeyword::Begin, "BEGIN", Bytes(" \t\r\n-/"), Bytes(" \t\r\n;()/")},
-    {TBlockKeyword::Case, "CASE", Bytes(" \t\r\n,()|-/"), Bytes(" \t\r\n,;()|/=+-*<>")},
-    {TBlockKeyword::End, "END", Bytes(" \t\r\n,;()|-/=+*<>!~^"), Bytes(" \t\r\n;()|/'")},
-    {TBlockKeyword::As, "AS", Bytes(" \t\r\n-/"), Bytes(" \t\r\n;/")},
+// Each counts as a whole word only: neither the byte before it nor the one
+// after it is a word byte (common/SqlTokens.h).
+inline constexpr TBlockKeywordWord kBlockKeywords[] = {
+    {TBlockKeyword::Begin, "BEGIN"},
+    {TBlockKeyword::Case, "CASE"},
+    {TBlockKeyword::End, "END"},
+    {TBlockKeyword::As, "AS"},
 };
 
-// Every byte that may follow a keyword (the terminator aside).
-inline constexpr TByteSet kKeywordFollowers = [] {
-    TByteSet set{};
-    for (const auto& rule : kBlockKeywords)
-        for (size_t i = 0; i < set.size(); ++i) set[i] = set[i] || rule.after[i];
-    return set;
-}();
-
-// The last letter of every keyword, in both cases. An ASCII byte outside this
-// set ends no keyword; a byte of 128 or more may, through the locale's mapping.
+// The last letter of every keyword, in both cases: a word that ends in another
+// byte is no keyword.
 inline constexpr TByteSet kKeywordEnds = [] {
     TByteSet set{};
-    for (const auto& rule : kBlockKeywords) {
-        const auto last = static_cast<unsigned char>(rule.letters.back());
+    for (const auto& word : kBlockKeywords) {
+        const auto last = static_cast<unsigned char>(word.letters.back());
         set[last] = true;
         set[last - 'A' + 'a'] = true;
     }
     return set;
 }();
 
-inline bool MayEndKeyword(unsigned char c) { return c >= 0x80 || kKeywordEnds[c]; }
+// Whether the bytes spell the keyword's letters, in any letter case. Keywords
+// are ASCII, and no byte beyond ASCII stands in one.
+constexpr bool SpellsKeyword(std::string_view bytes, std::string_view letters) {
+    if (bytes.size() != letters.size()) return false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if ((static_cast<unsigned char>(bytes[i]) & 0xDF) != static_cast<unsigned char>(letters[i])) return false;
+    }
+    return true;
+}

@@ -2,79 +2,34 @@
 // BEGIN/CASE ... END blocks and routine headers (AS up to the body's BEGIN)
 // keep terminators inside them from completing the statement.
 
-#include <algorithm>
 #include <string_view>
 
 #include "common/Exceptions.h"
-#include "common/TextCase.h"
 #include "engine/BlockKeywords.h"
 #include "engine/ScriptParser.h"
 #include "engine/ScriptText.h"
 
-namespace {
-
-constexpr size_t kTailLength = 8;
-
-// The last bytes of the statement text in upper case. ASCII goes through a
-// stack buffer; other text takes the locale's mapping, whose result may differ
-// in length, so every position counts from the end.
-class TTail {
-public:
-    explicit TTail(std::string_view pending) {
-        const std::string_view raw = pending.substr(pending.size() - std::min(kTailLength, pending.size()));
-        for (size_t i = 0; i < raw.size(); ++i) {
-            const auto c = static_cast<unsigned char>(raw[i]);
-            if (c >= 0x80) {
-                upper_ = UpperCase(raw);
-                view_ = upper_;
-                return;
-            }
-            ascii_[i] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-        }
-        view_ = std::string_view(ascii_, raw.size());
-    }
-    TTail(const TTail&) = delete;
-    TTail& operator=(const TTail&) = delete;
-
-    // Whether the rule's letters stand right before the last byte, with an allowed byte before them.
-    bool hasBeforeLast(const TBlockKeywordRule& rule) const {
-        const size_t n = view_.size(), k = rule.letters.size();
-        if (n < k + 1 || view_.substr(n - 1 - k, k) != rule.letters) return false;
-        const auto before = static_cast<unsigned char>(n >= k + 2 ? view_[n - k - 2] : ' ');
-        return rule.before[before];
-    }
-
-private:
-    char ascii_[kTailLength];
-    std::string upper_;
-    std::string_view view_;
-};
-
-}  // namespace
-
 void TScriptParser::TrackBlock() {
-    const auto last = static_cast<unsigned char>(Ch);
-    const bool atTerm = Ch == Term;
-    if (!kKeywordFollowers[last] && !atTerm) return;
+    // An END whose terminator was just taken has been counted at that terminator.
+    if (FollowsTakenTerm) return;
     const std::string_view pending = Pending.View();
-    if (pending.size() < 2 || !MayEndKeyword(static_cast<unsigned char>(pending[pending.size() - 2]))) return;
+    const size_t n = pending.size();  // its last byte is the one just read, which ends the word before it
+    if (n < 2 || !kKeywordEnds[static_cast<unsigned char>(pending[n - 2])]) return;
 
-    const TTail tail(pending);
-    const TBlockKeywordRule* counted = nullptr;
-    for (const auto& rule : kBlockKeywords) {
-        const bool isEnd = rule.keyword == TBlockKeyword::End;
-        if (!rule.after[last] && !(isEnd && atTerm)) continue;
-        // An END whose terminator was just taken has counted already.
-        if (isEnd && FollowsTakenTerm) continue;
-        if (tail.hasBeforeLast(rule)) {
-            counted = &rule;
-            break;
-        }
+    const TBlockKeywordWord* counted = nullptr;
+    for (const auto& word : kBlockKeywords) {
+        const size_t k = word.letters.size();
+        if (n < k + 1 || !SpellsKeyword(pending.substr(n - 1 - k, k), word.letters)) continue;
+        // The start of the statement is a boundary too.
+        if (n >= k + 2 && !IsBoundary(pending[n - 2 - k])) continue;
+        counted = &word;
+        break;
     }
     if (counted == nullptr) return;
     // CASE [IN]SENSITIVE in a collation's definition opens no expression.
     if (counted->keyword == TBlockKeyword::Case && StatementHead() == TStatementHead::Collation) return;
 
+    const bool atTerm = Ch == Term;
     const bool wasInBlock = InBlock();
     bool taken = false;
     switch (counted->keyword) {
@@ -89,7 +44,7 @@ void TScriptParser::TrackBlock() {
             if (Blocks.empty()) {
                 // The message shows the text without the terminator after the END.
                 if (atTerm) Pending.RemoveLast();
-                throw Exception("END of block without mating BEGIN " + TIBScriptEngine::PositionText(CurPoint) +
+                throw Exception("END of block without mating BEGIN " + PositionText(CurPoint) +
                                 ", query: " + std::string(Pending.View()));
             }
             const bool closesCase = Blocks.back() == TBlockKind::Case;

@@ -58,10 +58,10 @@ void TScriptParser::CloseBrace() {
 void TScriptParser::EndDirective() {
     if (Braces.size() < 2) Fail("$ENDIF has no prepending directive ");
     const TStreamPoint opener = Braces[Braces.size() - 2];
-    if (TextAtOffsetIs(Script, opener, kIfExists) || TextAtOffsetIs(Script, opener, kIfNotExists)) {
+    if (TextAtOffsetIs(Text, opener, kIfExists) || TextAtOffsetIs(Text, opener, kIfNotExists)) {
         dropLast(Braces, 2);
         dropLast(DirStack, 1);
-    } else if (TextAtOffsetIs(Script, opener, kElse)) {
+    } else if (TextAtOffsetIs(Text, opener, kElse)) {
         dropLast(Braces, 3);
         dropLast(DirStack, 1);
     } else {
@@ -74,16 +74,16 @@ void TScriptParser::EndDirective() {
     } else {
         CurDirective = TopDirective();
         const TStreamPoint& last = Braces.back();
-        if (TextAtOffsetIs(Script, last, kIfExists)) {
+        if (TextAtOffsetIs(Text, last, kIfExists)) {
             DirState = TDirState::IfExists;
-        } else if (TextAtOffsetIs(Script, last, kIfNotExists)) {
+        } else if (TextAtOffsetIs(Text, last, kIfNotExists)) {
             DirState = TDirState::IfNotExists;
-        } else if (TextAtOffsetIs(Script, last, kElse)) {
+        } else if (TextAtOffsetIs(Text, last, kElse)) {
             if (Braces.size() < 2) Fail("Cannot restore state after $ENDIF+$ELSE directive ");
             const TStreamPoint& opener2 = Braces[Braces.size() - 2];
-            if (TextAtOffsetIs(Script, opener2, kIfExists)) {
+            if (TextAtOffsetIs(Text, opener2, kIfExists)) {
                 DirState = TDirState::IfExistsElse;
-            } else if (TextAtOffsetIs(Script, opener2, kIfNotExists)) {
+            } else if (TextAtOffsetIs(Text, opener2, kIfNotExists)) {
                 DirState = TDirState::IfNotExistsElse;
             } else {
                 Fail("Cannot restore state after $ENDIF+$ELSE directive ");
@@ -111,10 +111,10 @@ void TScriptParser::ElseDirective() {
 void TScriptParser::OpenDirective() {
     const TStreamPoint opener = Braces.back();
     bool negate = false;
-    if (TextAtOffsetIs(Script, opener, kIfExists)) {
+    if (TextAtOffsetIs(Text, opener, kIfExists)) {
         if (InBlock()) Fail("Block not finished before $IFEXISTS/IFNOTEXISTS ");
         DirState = TDirState::IfExists;
-    } else if (TextAtOffsetIs(Script, opener, kIfNotExists)) {
+    } else if (TextAtOffsetIs(Text, opener, kIfNotExists)) {
         if (InBlock()) Fail("Block not finished before $IFEXISTS/IFNOTEXISTS ");
         DirState = TDirState::IfNotExists;
         negate = true;
@@ -124,7 +124,7 @@ void TScriptParser::OpenDirective() {
 
     auto directive = std::make_unique<TIBScriptDirective>();
     directive->FNegate = negate;
-    directive->FText = DirectiveText(Script, opener, CurPoint);
+    directive->FText = DirectiveText(Text, opener, CurPoint);
     directive->FIndex = static_cast<int32_t>(Directives.size());
     directive->FLine = opener.Line;
     CurDirective = directive.get();

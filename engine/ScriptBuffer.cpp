@@ -18,12 +18,15 @@ size_t pageSize() { return static_cast<size_t>(::sysconf(_SC_PAGESIZE)); }
 // Huge pages only come whole and aligned: a big room starts on a boundary.
 size_t alignmentFor(size_t capacity) { return capacity >= kHugePage ? kHugePage : pageSize(); }
 
-void adviseHugePages(char* data, size_t capacity) {
+// The advice covers the whole mapping: advice on a part of it would split it
+// in two, and mremap cannot move a range that spans more than one mapping.
+void adviseHugePages(void* mapping, size_t mappingSize, size_t capacity) {
 #ifdef MADV_HUGEPAGE
     // Only advice: without huge pages the room works all the same.
-    if (capacity >= kHugePage) ::madvise(data, roundUp(capacity, pageSize()), MADV_HUGEPAGE);
+    if (capacity >= kHugePage) ::madvise(mapping, mappingSize, MADV_HUGEPAGE);
 #else
-    (void)data;
+    (void)mapping;
+    (void)mappingSize;
     (void)capacity;
 #endif
 }
@@ -41,7 +44,7 @@ TScriptBuffer::TScriptBuffer(size_t capacity) {
     mappingSize_ = mappingSize;
     data_ = reinterpret_cast<char*>(roundUp(reinterpret_cast<uintptr_t>(mapping), alignment));
     capacity_ = capacity;
-    adviseHugePages(data_, capacity_);
+    adviseHugePages(mapping_, mappingSize_, capacity_);
 }
 
 TScriptBuffer::~TScriptBuffer() { Release(); }
@@ -79,7 +82,7 @@ void TScriptBuffer::Grow(size_t capacity) {
     mappingSize_ = mappingSize;
     data_ = static_cast<char*>(mapping) + offset;
     capacity_ = capacity;
-    adviseHugePages(data_, capacity_);
+    adviseHugePages(mapping_, mappingSize_, capacity_);
 }
 
 void TScriptBuffer::Release() noexcept {

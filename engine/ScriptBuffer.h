@@ -32,7 +32,7 @@ private:
 
     void* mapping_ = nullptr;
     size_t mappingSize_ = 0;
-    char* data_ = nullptr;  // inside the mapping, on a huge-page boundary when the room is big
+    char* data_ = nullptr;  // inside the mapping, on a huge-page boundary when the room was made big
     size_t capacity_ = 0;
     size_t size_ = 0;
 };

@@ -87,7 +87,7 @@ TScriptBuffer readScriptFile(const std::string& fileName) {
 void refuseNulBytes(std::string_view text) {
     const size_t at = text.find('\0');
     if (at != std::string_view::npos) {
-        throw Exception("Script holds a NUL byte " + TIBScriptEngine::PositionText(PointAtOffset(text, at)));
+        throw Exception("Script holds a NUL byte " + PositionText(PointAtOffset(text, at)));
     }
 }
 
@@ -126,10 +126,6 @@ void TIBScriptEngine::LoadFromFile(const std::string& fileName) {
     // literal, and a conversion to another character set names them.
     refuseNulBytes(bytes.View());
     FScript.SetText(std::move(bytes));
-}
-
-std::string TIBScriptEngine::PositionText(const TStreamPoint& point) {
-    return "at line " + std::to_string(point.Line) + ", pos " + std::to_string(point.Pos);
 }
 
 void TIBScriptEngine::ParseScript() {

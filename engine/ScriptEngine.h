@@ -11,35 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ScriptDirective.h"
 #include "engine/ScriptStatementList.h"
 #include "engine/TextStream.h"
 
 class TZConnection;
 class TZQuery;
 class TIBScriptEngine;
-
-// A position in the script text.
-struct TStreamPoint {
-    int32_t Line = 1;
-    int32_t Pos = 0;
-    int64_t Offset = 0;
-};
-
-// One conditional directive ("{$IFEXISTS " / "{$IFNOTEXISTS ").
-class TIBScriptDirective {
-public:
-    std::string FText;        // the directive's query
-    int32_t FIndex = 0;       // position in the engine's directive list
-    int32_t FLine = 0;        // script line of the opening brace
-    bool FNegate = false;     // true for "{$IFNOTEXISTS "
-    bool FEvaluated = false;  // the query has run successfully in this run
-    bool FResult = false;     // true selects the statements before "{$ELSE}"
-
-    // Runs the query on the given query object and records the answer.
-    void Evaluate(TZQuery& query);
-};
-
-using TIBScriptDirectiveList = std::vector<std::unique_ptr<TIBScriptDirective>>;
 
 using TOnIBScriptEngineError =
     std::function<void(TIBScriptEngine& Sender, int32_t StatementNo, int32_t Line, std::string_view Statement,
@@ -48,6 +26,15 @@ using TOnIBScriptStatementExecute =
     std::function<void(TIBScriptEngine& Sender, int32_t Line, int32_t StatementNo, TIBScriptStatement& Stmt)>;
 using TOnIBScriptStatementResult = std::function<void(TIBScriptEngine& Sender, const std::string& Value)>;
 using TOnIBScriptCheckStop = std::function<void(TIBScriptEngine& Sender, bool& Stop)>;
+
+// How the last ExecuteScript ended.
+enum class TScriptRunEnd {
+    NotStarted,      // not run yet, or it failed before its first statement (a malformed script)
+    Completed,       // every statement walked, and the work left open committed
+    Stopped,         // a failure or OnCheckStop ended it; the open work was rolled back
+    ConnectionLost,  // a failure that took the connection with it ended it
+    Failed,          // an error left it after it started: a failing final commit, a handler's exception
+};
 
 class TIBScriptEngine {
 public:
@@ -85,17 +72,17 @@ public:
     // when memory runs out; the text loaded before then stays.
     void LoadFromFile(const std::string& fileName);
 
+    // How the last ExecuteScript ended. Once it has Completed, its work is
+    // committed: nothing that comes later can stop any of it.
+    TScriptRunEnd RunEnd() const { return FRunEnd; }
     // The last ExecuteScript ended because its connection was lost, as the
     // failure's codes told: such a failure ends the run whatever the error
     // handler answers, since nothing more can reach the database.
-    bool ConnectionLost() const { return FConnectionLost; }
+    bool ConnectionLost() const { return FRunEnd == TScriptRunEnd::ConnectionLost; }
 
     // The statements and directives of the last parse.
     const TIBScriptStatementList& Statements() const { return FStatements; }
     const TIBScriptDirectiveList& Directives() const { return FDirectives; }
-
-    // "at line <Line>, pos <Pos>"
-    static std::string PositionText(const TStreamPoint& point);
 
     // Fills the statement and directive lists from the loaded text; raises
     // Exception for a malformed script. Called by ExecuteScript; public so
@@ -114,6 +101,6 @@ private:
     TTextStream FScript;
     TIBScriptDirectiveList FDirectives;
     TIBScriptStatementList FStatements;
-    bool FConnectionLost = false;
+    TScriptRunEnd FRunEnd = TScriptRunEnd::NotStarted;
     bool FRunning = false;  // inside ExecuteScript's statement loop
 };

@@ -14,75 +14,78 @@ constexpr char LF = '\n';
 
 // Per state, the bytes that can change something; every other byte is only
 // appended, so runs of them go in one piece. In Normal the terminator stops a
-// run too, and so does a byte that may follow a block keyword when the byte
-// before it may end one (the block tracker's own first test).
-constexpr TByteSet kNormalStops = Bytes("/*-'{}\r\n");
+// run too, and so does a byte that ends a word when the byte before it may
+// end a block keyword (the block tracker's own first test).
+constexpr TByteSet kNormalStops = Bytes("/*-'\"{}\r\n");
 constexpr TByteSet kStringStops = Bytes("'\r\n");
+constexpr TByteSet kQuotedNameStops = Bytes("\"\r\n");
 constexpr TByteSet kBlockCommentStops = Bytes("/\r\n");
 constexpr TByteSet kLineCommentStops = Bytes("\r\n");
 
+constexpr TByteSet kWordBytes = [] {
+    TByteSet set{};
+    for (size_t i = 0; i < set.size(); ++i) set[i] = IsWordByte(static_cast<unsigned char>(i));
+    return set;
+}();
+
 }  // namespace
 
-TScriptParser::TScriptParser(TTextStream& script, TIBScriptStatementList& statements,
+TScriptParser::TScriptParser(const TTextStream& script, TIBScriptStatementList& statements,
                              TIBScriptDirectiveList& directives)
-    : Script(script), Statements(statements), Directives(directives), Pending(script.Text()) {
+    : Text(script.Text()), Statements(statements), Directives(directives), Pending(script.Text()) {
     Statements.KeepScript(script.Holder());
 }
 
 void TScriptParser::Run() {
-    Script.Seek(0, 0);
-    const std::string_view text = Script.Text();
-    const int32_t size = Script.Size();
+    const auto size = static_cast<int32_t>(Text.size());
     int32_t offset = 0;
     while (offset < size) {
-        const int32_t run = TermTaken ? 0 : PlainRun(text, offset, size);
+        const int32_t run = TermTaken ? 0 : PlainRun(offset);
         if (run > 0) {
             Pending.Append(static_cast<size_t>(offset), static_cast<size_t>(run));
             offset += run;
-            Prev = text[static_cast<size_t>(offset - 1)];
+            Prev = Text[static_cast<size_t>(offset - 1)];
             CurPoint.Pos += run;
             continue;
         }
         CurPoint.Offset = offset;
-        Script.SetPosition(offset + 1);
-        ScanByte(text, offset);
+        ScanByte(offset);
         ++offset;
     }
-    Script.SetPosition(size);
     FinishScript();
 }
 
-int32_t TScriptParser::PlainRun(std::string_view text, int32_t offset, int32_t size) const {
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    int32_t i = offset;
+int32_t TScriptParser::PlainRun(int32_t offset) const {
+    const auto size = static_cast<int32_t>(Text.size());
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(Text.data());
+    const auto stopsIn = [&](const TByteSet& stops) {
+        int32_t i = offset;
+        while (i < size && !stops[bytes[i]]) ++i;
+        return i - offset;
+    };
     switch (State) {
         case TScanState::Normal: {
             const auto term = static_cast<unsigned char>(Term);
+            int32_t i = offset;
             for (; i < size; ++i) {
                 const unsigned char b = bytes[i];
                 if (kNormalStops[b] || b == term) break;
-                if (kKeywordFollowers[b] &&
-                    MayEndKeyword(i > offset ? bytes[i - 1] : static_cast<unsigned char>(Prev))) {
-                    break;
-                }
+                if (!kWordBytes[b] && i > 0 && kKeywordEnds[bytes[i - 1]]) break;
             }
-            break;
+            return i - offset;
         }
         case TScanState::String:
-            while (i < size && !kStringStops[bytes[i]]) ++i;
-            break;
-        case TScanState::BlockComment:
-            while (i < size && !kBlockCommentStops[bytes[i]]) ++i;
-            break;
-        case TScanState::LineComment:
-            while (i < size && !kLineCommentStops[bytes[i]]) ++i;
-            break;
+        case TScanState::QString: return stopsIn(kStringStops);
+        case TScanState::QuotedName: return stopsIn(kQuotedNameStops);
+        case TScanState::QStringOpen: return 0;
+        case TScanState::BlockComment: return stopsIn(kBlockCommentStops);
+        case TScanState::LineComment: return stopsIn(kLineCommentStops);
     }
-    return i - offset;
+    return 0;
 }
 
-void TScriptParser::ScanByte(std::string_view text, int32_t offset) {
-    Ch = text[static_cast<size_t>(offset)];
+void TScriptParser::ScanByte(int32_t offset) {
+    Ch = Text[static_cast<size_t>(offset)];
     // After an END took its terminator, a blank stands in its place so that
     // the END is not glued to what follows.
     FollowsTakenTerm = std::exchange(TermTaken, false);
@@ -94,30 +97,29 @@ void TScriptParser::ScanByte(std::string_view text, int32_t offset) {
         CurPoint.Pos = 1;
     }
 
+    bool markerDone = false;
     switch (State) {
-        case TScanState::Normal:
-            if (Prev == '/' && Ch == '*') {
-                State = TScanState::BlockComment;
-            } else if (Prev == '-' && Ch == '-') {
-                State = TScanState::LineComment;
-            } else if (Prev == '*' && Ch == '/') {
-                Fail("Comments are closed without been opened ");
-            } else if (Ch == '\'') {
-                State = TScanState::String;
-            } else if (Ch == '{') {
-                OpenBrace();
-            } else if (Ch == '}') {
-                CloseBrace();
-            } else {
-                TrackBlock();
-                if (Ch == Term && !InBlock() && !AfterAs) AddStatement();
-            }
-            break;
+        case TScanState::Normal: markerDone = ScanNormal(offset); break;
         case TScanState::String:
             if (Ch == '\'') State = TScanState::Normal;
             break;
+        case TScanState::QuotedName:
+            if (Ch == '"') State = TScanState::Normal;
+            break;
+        case TScanState::QStringOpen:
+            QStringCloser = QStringClose(Ch);
+            QStringBody = offset + 1;
+            State = TScanState::QString;
+            break;
+        case TScanState::QString:
+            // The opener is not its own closer: the closer stands in the body.
+            if (Ch == '\'' && Prev == QStringCloser && offset > QStringBody) State = TScanState::Normal;
+            break;
         case TScanState::BlockComment:
-            if (Prev == '*' && Ch == '/') State = TScanState::Normal;
+            if (Prev == '*' && Ch == '/') {
+                State = TScanState::Normal;
+                markerDone = true;
+            }
             break;
         case TScanState::LineComment:
             // The line break that ends the comment is not tracked.
@@ -125,8 +127,38 @@ void TScriptParser::ScanByte(std::string_view text, int32_t offset) {
             break;
     }
 
-    Prev = Ch;
+    Prev = markerDone ? '\0' : Ch;
     ++CurPoint.Pos;
+}
+
+bool TScriptParser::ScanNormal(int32_t offset) {
+    if (Prev == '/' && Ch == '*') {
+        State = TScanState::BlockComment;
+        return true;
+    }
+    if (Prev == '-' && Ch == '-') {
+        State = TScanState::LineComment;
+        return true;
+    }
+    if (Prev == '*' && Ch == '/') Fail("Comments are closed without been opened ");
+    if (!IsBoundary(Ch)) return false;
+
+    TrackBlock();
+    if (Ch == '\'') {
+        // q'...' when the q stands alone, not at the end of a longer word.
+        const bool q = (Prev == 'q' || Prev == 'Q') &&
+                       (offset < 2 || !IsWordByte(static_cast<unsigned char>(Text[static_cast<size_t>(offset - 2)])));
+        State = q ? TScanState::QStringOpen : TScanState::String;
+    } else if (Ch == '"') {
+        State = TScanState::QuotedName;
+    } else if (Ch == '{') {
+        OpenBrace();
+    } else if (Ch == '}') {
+        CloseBrace();
+    } else if (Ch == Term && !InBlock() && !AfterAs) {
+        AddStatement();
+    }
+    return false;
 }
 
 void TScriptParser::AddStatement() {
@@ -140,8 +172,9 @@ void TScriptParser::AddStatement() {
         // The terminator in force goes once: any other has gone above.
         if (Term == ';' && symbol.ends_with(';')) symbol.remove_suffix(1);
         symbol = Trim(symbol);
-        if (symbol.size() != 1) Fail("Multisymbol TERMs are not supported ");
-        Term = symbol.front();
+        // Nothing left once the terminator in force is gone: back to ";", as isql does.
+        if (symbol.size() > 1) Fail("Multisymbol TERMs are not supported ");
+        Term = symbol.empty() ? ';' : symbol.front();
     } else if (!text.empty()) {
         TIBScriptStatement& statement = Statements.Add();
         // A stretch of the script is used where it lies; a copy goes to the list.
@@ -165,17 +198,20 @@ void TScriptParser::ResetPending() {
 void TScriptParser::FinishScript() {
     if (!DirStack.empty()) throw Exception("Directives are not closed before end of script");
     if (InBlock()) throw Exception("Block is not closed before end of script");
-    if (State == TScanState::String) throw Exception("String is not closed before end of script");
+    if (State == TScanState::String || State == TScanState::QStringOpen || State == TScanState::QString) {
+        throw Exception("String is not closed before end of script");
+    }
+    if (State == TScanState::QuotedName) throw Exception("Quoted name is not closed before end of script");
     if (State == TScanState::BlockComment) throw Exception("Comment is not closed before end of script");
     if (BraceOpen) throw Exception("Directive is not closed before end of script");
     // A statement left without its terminator (or held open by a routine
-    // header) would be lost; blanks, line breaks and comments are nothing.
-    if (LeadingCommentsLength(Pending.View()) != Pending.Size()) {
+    // header) would be lost; blanks, control bytes and comments are nothing.
+    if (!HoldsOnlyBlanksAndComments(Pending.View())) {
         throw Exception("Statement is not terminated before end of script");
     }
     Pending.Reset();
 }
 
 void TScriptParser::Fail(std::string_view message) const {
-    throw Exception(std::string(message) + TIBScriptEngine::PositionText(CurPoint));
+    throw Exception(std::string(message) + PositionText(CurPoint));
 }

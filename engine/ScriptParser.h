@@ -6,18 +6,28 @@
 // copy while the statement is one stretch of the script).
 //
 //   state         byte(s)                      next state / action
-//   Normal        "/*" (Prev "/", Ch "*")      BlockComment
+//   Normal        "/*"                         BlockComment
 //   Normal        "--"                         LineComment
 //   Normal        "*/"                         error: nothing to close
-//   Normal        "'"                          String
-//   Normal        "{" / "}"                    directive braces (Directives.cpp)
-//   Normal        any other byte               block tracker (BlockTracker.cpp); the
-//                                              terminator then completes the statement
-//                                              unless a block or a routine header holds it
+//   Normal        a byte that is no word byte  first ends the word before it: the block tracker
+//                 (common/SqlTokens.h), or     (BlockTracker.cpp) counts BEGIN, CASE, END and AS
+//                 the terminator               written as whole words; then, by the byte:
+//     "'" after a lone q or Q                  QStringOpen
+//     "'"                                      String
+//     '"'                                      QuotedName
+//     "{" / "}"                                directive braces (Directives.cpp)
+//     the terminator                           completes the statement unless a block or a
+//                                              routine header holds it
 //   String        "'"                          Normal ('' leaves and re-enters: the string goes on)
+//   QuotedName    '"'                          Normal ("" likewise)
+//   QStringOpen   any byte, the opener         QString, closed by the opener's partner ( ) [ ] { } < >
+//                                              or the opener itself
+//   QString       the closer, then "'"         Normal
 //   BlockComment  "*/"                         Normal (block comments do not nest)
 //   LineComment   CR or LF                     Normal (the line break is not tracked)
 //
+// A byte belongs to one comment marker: the "*" of "/*" closes nothing, the
+// "/" of "*/" opens nothing, so "/*/ x /*/" is one comment and "*/*" leaves a "*".
 // A CR, and an LF that does not directly follow a CR, starts a new line.
 // Bytes that change nothing in the current state are taken in runs (PlainRun).
 
@@ -26,19 +36,23 @@
 #include <string_view>
 #include <vector>
 
+#include "common/SqlTokens.h"
 #include "engine/PendingText.h"
-#include "engine/ScriptEngine.h"
+#include "engine/ScriptDirective.h"
+#include "engine/ScriptStatementList.h"
+#include "engine/StreamPoint.h"
+#include "engine/TextStream.h"
 
 class TScriptParser {
 public:
     // The parse reads the script and appends what it builds to the two lists;
     // what it appended before an error stays there.
-    TScriptParser(TTextStream& script, TIBScriptStatementList& statements, TIBScriptDirectiveList& directives);
+    TScriptParser(const TTextStream& script, TIBScriptStatementList& statements, TIBScriptDirectiveList& directives);
     // Parses the whole loaded text; raises Exception for a malformed script.
     void Run();
 
 private:
-    enum class TScanState { Normal, String, BlockComment, LineComment };
+    enum class TScanState { Normal, String, QuotedName, QStringOpen, QString, BlockComment, LineComment };
     // Where the statements being completed lie: outside any directive, or in
     // the first or the "{$ELSE}" branch of the innermost one.
     enum class TDirState : uint8_t { None, IfExists, IfExistsElse, IfNotExists, IfNotExistsElse };
@@ -47,8 +61,12 @@ private:
     enum class TStatementHead : uint8_t { Unknown, Routine, Collation, Other };
 
     // Scanner and statement assembly.
-    int32_t PlainRun(std::string_view text, int32_t offset, int32_t size) const;
-    void ScanByte(std::string_view text, int32_t offset);
+    int32_t PlainRun(int32_t offset) const;
+    void ScanByte(int32_t offset);
+    // Ch in Normal; whether it completes a comment marker.
+    bool ScanNormal(int32_t offset);
+    // Whether the byte ends a word (the terminator always does).
+    bool IsBoundary(char c) const { return !IsWordByte(static_cast<unsigned char>(c)) || c == Term; }
     void AddStatement();
     void FinishScript();
     void ResetPending();
@@ -68,16 +86,18 @@ private:
     void OpenDirective();
     TIBScriptDirective* TopDirective() const;
 
-    TTextStream& Script;
+    const std::string_view Text;  // the whole script
     TIBScriptStatementList& Statements;
     TIBScriptDirectiveList& Directives;
 
     TPendingText Pending;  // the statement being built
     TStreamPoint CurPoint;
     char Ch = 0;
-    char Prev = 0;
+    char Prev = 0;  // the byte before Ch; none after a comment marker, which owns its bytes
     TScanState State = TScanState::Normal;
     char Term = ';';
+    char QStringCloser = 0;   // the byte before the "'" that ends the q-string
+    int32_t QStringBody = 0;  // offset of the q-string's first byte after its opener
 
     bool AfterAs = false;  // a routine header holds the statement open until its body
 

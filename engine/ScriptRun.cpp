@@ -8,13 +8,11 @@
 #include "db/ConnectionLoss.h"
 #include "db/ZConnection.h"
 #include "db/ZQuery.h"
+#include "engine/QueryConnection.h"
 #include "engine/ScriptEngine.h"
 #include "engine/ScriptParameters.h"
 
 namespace {
-
-// A connection closed by DROP DATABASE has no transaction left to end.
-bool transactionOpen(TZConnection& connection) { return connection.Connected() && connection.InTransaction(); }
 
 void rollbackQuietly(TZConnection& connection) {
     try {
@@ -59,8 +57,7 @@ Failure failureOf(const Exception& error) {
 }  // namespace
 
 void TIBScriptDirective::Evaluate(TZQuery& query) {
-    if (query.Connection() == nullptr) throw Exception("The query has no database connection");
-    TZConnection& connection = *query.Connection();
+    TZConnection& connection = ConnectionOf(query);
     if (!connection.InTransaction()) connection.StartTransaction();
     query.SetParamCheck(true);
     query.SetSQLView(FText);
@@ -76,17 +73,18 @@ void TIBScriptEngine::ExecuteScript() {
     if (FDatabase == nullptr) throw Exception("No database connection is assigned to the script engine");
     TZConnection& connection = *FDatabase;
     FQuery->SetConnection(FDatabase);
-    FConnectionLost = false;
+    FRunEnd = TScriptRunEnd::NotStarted;
     Clear();
     ParseScript();
     // From here on the handlers run: they must not free the statements the loop reads.
     const RunningFlag running(FRunning);
 
     // A transaction the caller left open is used as it is.
-    if (!transactionOpen(connection)) connection.StartTransaction();
+    if (!connection.TransactionOpen()) connection.StartTransaction();
 
     try {
         bool stopped = false;
+        TScriptRunEnd end = TScriptRunEnd::Stopped;
         const int32_t lastNumber = static_cast<int32_t>(FStatements.size()) - 1;
         for (int32_t number = 0; number <= lastNumber && !stopped; ++number) {
             if (stopAsked(*this)) {
@@ -110,7 +108,7 @@ void TIBScriptEngine::ExecuteScript() {
                         OnExecuteError(*this, -1, directive->FLine, directive->FText, 0, failure->message, doRollBack,
                                        stop);
                     }
-                    FConnectionLost = failure->connectionLost;
+                    if (failure->connectionLost) end = TScriptRunEnd::ConnectionLost;
                     stopped = true;
                     break;
                 }
@@ -133,7 +131,7 @@ void TIBScriptEngine::ExecuteScript() {
             }
             // Nothing more can reach the database once the connection is gone, whatever the handler said.
             if (stop || (failure && failure->connectionLost)) {
-                FConnectionLost = failure->connectionLost;
+                if (failure->connectionLost) end = TScriptRunEnd::ConnectionLost;
                 stopped = true;
                 break;
             }
@@ -141,8 +139,13 @@ void TIBScriptEngine::ExecuteScript() {
             if (AfterStatementExecute) AfterStatementExecute(*this, statement.FLine, number, statement);
         }
         // Only the end of the list commits; a stop leaves the open work to the roll-back.
-        if (!stopped && !stopAsked(*this) && transactionOpen(connection)) connection.Commit();
+        if (!stopped && !stopAsked(*this)) {
+            if (connection.TransactionOpen()) connection.Commit();
+            end = TScriptRunEnd::Completed;
+        }
+        FRunEnd = end;
     } catch (...) {
+        FRunEnd = TScriptRunEnd::Failed;
         rollbackQuietly(connection);
         throw;
     }

@@ -1,27 +1,32 @@
 #include "engine/ScriptText.h"
 
 #include "common/LineBreak.h"
+#include "common/SqlTokens.h"
 #include "common/TextCase.h"
 
 namespace {
 
-// Puts the read position back on every way out.
-class TPositionKeeper {
-public:
-    explicit TPositionKeeper(TTextStream& script) : script_(script), position_(script.FPosition) {}
-    ~TPositionKeeper() { script_.Seek(position_, 0); }
-    TPositionKeeper(const TPositionKeeper&) = delete;
-    TPositionKeeper& operator=(const TPositionKeeper&) = delete;
-
-private:
-    TTextStream& script_;
-    int32_t position_;
-};
-
-bool isWordByte(char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '_' || b == '$' ||
-           b >= 0x80;
+// The length of the leading blanks and comments, with blanks as isBlank says.
+// A byte belongs to one comment marker: the "*" of "/*" does not close it.
+template <class IsBlank>
+size_t blanksAndCommentsLength(std::string_view text, IsBlank isBlank) {
+    size_t i = 0;
+    while (i < text.size()) {
+        if (isBlank(text[i])) {
+            ++i;
+        } else if (text.substr(i, 2) == "/*") {
+            const size_t close = text.find("*/", i + 2);
+            if (close == std::string_view::npos) return text.size();
+            i = close + 2;
+        } else if (text.substr(i, 2) == "--") {
+            const size_t lineEnd = FindLineBreak(text, i);
+            if (lineEnd == std::string_view::npos) return text.size();
+            i = lineEnd;
+        } else {
+            break;
+        }
+    }
+    return i;
 }
 
 // Reads keywords from the front of a text, words separated by blanks, line
@@ -35,7 +40,7 @@ public:
     bool take(std::string_view keyword, bool separated) {
         if (rest_.size() < keyword.size() || !SameText(rest_.substr(0, keyword.size()), keyword)) return false;
         const size_t wordEnd = keyword.size();
-        if (wordEnd < rest_.size() && isWordByte(rest_[wordEnd])) return false;
+        if (wordEnd < rest_.size() && IsWordByte(static_cast<unsigned char>(rest_[wordEnd]))) return false;
         const size_t gap = LeadingCommentsLength(rest_.substr(wordEnd));
         if (separated && gap == 0) return false;
         rest_.remove_prefix(wordEnd + gap);
@@ -57,25 +62,10 @@ void TrimLeadingBlanks(std::string& text) {
     text.erase(0, i);
 }
 
-size_t LeadingCommentsLength(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        if (IsBlankOrBreak(text[i])) {
-            ++i;
-        } else if (text.substr(i, 2) == "/*") {
-            // Searching from the opener's "/" makes "/*/" a whole comment.
-            const size_t close = text.find("*/", i);
-            if (close == std::string_view::npos) return text.size();
-            i = close + 2;
-        } else if (text.substr(i, 2) == "--") {
-            const size_t lineEnd = FindLineBreak(text, i);
-            if (lineEnd == std::string_view::npos) return text.size();
-            i = lineEnd;
-        } else {
-            break;
-        }
-    }
-    return i;
+size_t LeadingCommentsLength(std::string_view text) { return blanksAndCommentsLength(text, IsBlankOrBreak); }
+
+bool HoldsOnlyBlanksAndComments(std::string_view text) {
+    return blanksAndCommentsLength(text, [](char c) { return static_cast<unsigned char>(c) <= ' '; }) == text.size();
 }
 
 size_t SetTermLength(std::string_view text) {
@@ -142,20 +132,17 @@ bool IsSetAutoDdl(std::string_view text) {
     return LeadingCommentsLength(rest) == rest.size();
 }
 
-bool TextAtOffsetIs(TTextStream& script, const TStreamPoint& point, std::string_view keyword) {
-    TPositionKeeper keeper(script);
-    std::string read;
-    script.Seek(static_cast<int32_t>(point.Offset), 0);
-    script.ReadString(read, static_cast<int32_t>(keyword.size()));
+bool TextAtOffsetIs(std::string_view script, const TStreamPoint& point, std::string_view keyword) {
+    const auto offset = static_cast<size_t>(point.Offset);
+    if (offset > script.size()) return false;
+    std::string read(script.substr(offset, keyword.size()));
     if (!read.empty() && (read.back() == '\t' || read.back() == '\r' || read.back() == '\n')) read.back() = ' ';
     return SameText(read, keyword);
 }
 
-std::string DirectiveText(TTextStream& script, const TStreamPoint& start, const TStreamPoint& stop) {
-    TPositionKeeper keeper(script);
-    std::string text;
-    script.Seek(static_cast<int32_t>(start.Offset), 0);
-    script.ReadString(text, static_cast<int32_t>(stop.Offset - start.Offset));
+std::string DirectiveText(std::string_view script, const TStreamPoint& start, const TStreamPoint& stop) {
+    const auto from = static_cast<size_t>(start.Offset);
+    std::string text(script.substr(from, static_cast<size_t>(stop.Offset) - from));
     size_t keywordEnd = 0;
     while (keywordEnd < text.size() && !IsBlankOrBreak(text[keywordEnd])) ++keywordEnd;
     text.erase(0, keywordEnd < text.size() ? keywordEnd + 1 : text.size());

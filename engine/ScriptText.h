@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/ScriptEngine.h"
+#include "engine/StreamPoint.h"
 
 inline bool IsBlankOrBreak(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -16,6 +16,9 @@ void TrimLeadingBlanks(std::string& text);
 // The length of the leading whitespace and comments: "/* */" comments (all
 // the rest when unclosed) and "--" comments up to their CR or LF.
 size_t LeadingCommentsLength(std::string_view text);
+// Whether the text holds nothing but comments and bytes at or below the blank
+// (0-32: form feeds and other control bytes included).
+bool HoldsOnlyBlanksAndComments(std::string_view text);
 
 // The length of a leading "SET TERM " command word pair: SET and TERM in any
 // letter case, each followed by one or more blanks, TABs or line breaks; 0
@@ -44,10 +47,8 @@ bool IsSetAutoDdl(std::string_view text);
 bool StartsCollationDefinition(std::string_view text);
 
 // Whether the script text at the point's offset begins with keyword (letter
-// case aside); a last byte TAB, CR or LF compares as a blank. The read position
-// is left as it was.
-bool TextAtOffsetIs(TTextStream& script, const TStreamPoint& point, std::string_view keyword);
+// case aside); a last byte TAB, CR or LF compares as a blank.
+bool TextAtOffsetIs(std::string_view script, const TStreamPoint& point, std::string_view keyword);
 // The query of a directive whose braces stand at start and stop: the bytes in
-// between, less the keyword and the whitespace after it. The read position is
-// left as it was.
-std::string DirectiveText(TTextStream& script, const TStreamPoint& start, const TStreamPoint& stop);
+// between, less the keyword and the whitespace after it.
+std::string DirectiveText(std::string_view script, const TStreamPoint& start, const TStreamPoint& stop);

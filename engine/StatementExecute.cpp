@@ -8,6 +8,7 @@
 #include "common/TextCase.h"
 #include "db/ZConnection.h"
 #include "db/ZQuery.h"
+#include "engine/QueryConnection.h"
 #include "engine/ScriptEngine.h"
 #include "engine/ScriptParameters.h"
 #include "engine/ScriptText.h"
@@ -96,16 +97,10 @@ void runQuery(TZQuery& query, TIBScriptEngine& engine) {
     query.Close();
 }
 
-// The query's connection; a query never bound to one cannot run anything.
-TZConnection& connectionOf(TZQuery& query) {
-    if (query.Connection() == nullptr) throw Exception("The query has no database connection");
-    return *query.Connection();
-}
-
 }  // namespace
 
 void TIBScriptStatement::Execute(TZQuery& query, TIBScriptEngine& engine) {
-    TZConnection& connection = connectionOf(query);
+    TZConnection& connection = ConnectionOf(query);
 
     if (StartsText(FSQL, "COMMIT WORK")) {
         if (connection.InTransaction()) connection.Commit();

@@ -1,6 +1,7 @@
 #pragma once
-// The loaded script text, read byte by byte from a position that can be
-// moved back (directive texts are read again from their braces).
+// The loaded script text: what owns its bytes, and a view of them. The parser
+// keeps its own place in the text; statements parsed from it share the owner,
+// so their texts outlive the loading of another script.
 
 #include <cstdint>
 #include <memory>
@@ -14,19 +15,12 @@ public:
     void SetText(std::string text);
     // The bytes of a loaded file, taken over.
     void SetText(TScriptBuffer bytes);
-    int32_t Size() const { return static_cast<int32_t>(FText.size()); }
-    void SetPosition(int32_t position) { FPosition = position; }
-    // The origin is accepted and not used: the offset counts from the start.
-    void Seek(int32_t offset, int32_t origin);
-    // Empties target, then moves up to count bytes from FPosition into it.
-    void ReadString(std::string& target, int32_t count);
 
-    std::string_view Text() const { return FText; }
-    // What holds the text's bytes: statements parsed from it keep it, and so
-    // the text, after another one is loaded.
-    const std::shared_ptr<const void>& Holder() const { return FHolder; }
+    std::string_view Text() const { return text_; }
+    int32_t Size() const { return static_cast<int32_t>(text_.size()); }
+    const std::shared_ptr<const void>& Holder() const { return holder_; }
 
-    std::shared_ptr<const void> FHolder;
-    std::string_view FText;
-    int32_t FPosition = 0;
+private:
+    std::shared_ptr<const void> holder_;
+    std::string_view text_;
 };

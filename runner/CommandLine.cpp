@@ -1,5 +1,7 @@
 #include "runner/CommandLine.h"
 
+#include <cstring>
+
 #include "runner/LocalFiles.h"
 #include "runner/LogWriter.h"
 #include "runner/Settings.h"
@@ -26,8 +28,14 @@ NamedFiles namedByCommandLine(std::span<const std::string_view> arguments) {
             named.script = argument;
         }
     }
-    named.database = LocalDatabaseFile(connectString);
+    named.database = DatabasePath(connectString);
     return named;
+}
+
+// The script, the database as -D names it, or any Firebird database (an alias
+// or a server's relative path cannot be followed to its file).
+bool mustNotBeTheLog(const LogFileHandle& log, const NamedFiles& named) {
+    return log.IsFile(named.script) || log.IsFile(named.database) || IsDatabaseHead(log.Head(kDatabaseHeadSize));
 }
 
 // Opens the log file of -V (create) or -v (append); a second one is refused
@@ -40,12 +48,16 @@ std::optional<int> openLogFile(std::string_view fileName, bool append, const Nam
         return kOptionError;
     }
     const std::string name(fileName);
-    if (IsSameExistingFile(name, named.script) || IsSameExistingFile(name, named.database)) {
+    // Looked at through the open descriptor, before a byte of it changes:
+    // the name cannot lead to another file between the test and the writing.
+    LogFileHandle log = append ? LogFileHandle::Append(name) : LogFileHandle::Create(name);
+    if (mustNotBeTheLog(log, named)) {
         WriteLog("Log file must not be the script or the database file", kColourError);
         return kOptionError;
     }
+    if (!append) log.Empty(name);
     settings.LogFile = name;
-    settings.LogStream = append ? LogFileHandle::Append(settings.LogFile) : LogFileHandle::Create(settings.LogFile);
+    settings.LogStream = std::move(log);
     return std::nullopt;
 }
 
@@ -89,9 +101,23 @@ std::optional<int> applyArgument(std::string_view argument, const NamedFiles& na
     return std::nullopt;
 }
 
+// A bare -P followed by an argument that is not an option: a password
+// written apart, as isql takes it. Read as the options are defined, the
+// password would become the script name and be printed.
+bool passwordWrittenApart(std::string_view argument, std::optional<std::string_view> next) {
+    return argument == "-P" && next && !next->starts_with('-');
+}
+
 }  // namespace
 
 std::optional<int> ApplyArguments(std::span<const std::string_view> arguments) {
+    // Refused before anything is written, the log file's emptying included.
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+        if (passwordWrittenApart(arguments[i], arguments[i + 1])) {
+            WriteLog("Option -P takes its value in the same argument: -P<password>", kColourError);
+            return kOptionError;
+        }
+    }
     const NamedFiles named = namedByCommandLine(arguments);
     for (const std::string_view argument : arguments) {
         if (auto status = applyArgument(argument, named)) return status;
@@ -104,4 +130,14 @@ std::string NormaliseConnectString(std::string_view value) {
     std::string result(value);
     if (result.starts_with('/')) result.insert(0, "127.0.0.1:");
     return result;
+}
+
+void BlankSecrets(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "-P", 2) == 0) std::memset(argv[i] + 2, ' ', std::strlen(argv[i] + 2));
+        if (i + 1 < argc && passwordWrittenApart(argv[i], argv[i + 1])) {
+            ++i;
+            std::memset(argv[i], ' ', std::strlen(argv[i]));
+        }
+    }
 }

@@ -24,5 +24,3 @@ void TExecuteHandler::StatementDone(TIBScriptEngine&, int32_t Line, int32_t Stat
 void TExecuteHandler::StatementResult(TIBScriptEngine&, const std::string& Value) {
     WriteLog(">> ", Value, kColourNormal);
 }
-
-void TExecuteHandler::CheckStop(TIBScriptEngine&, bool& Stop) { Stop = Settings().InterruptSignal != 0; }

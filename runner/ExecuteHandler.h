@@ -17,6 +17,4 @@ public:
                             int32_t SQLCode, const std::string& Msg, bool& doRollBack, bool& Stop);
     static void StatementDone(TIBScriptEngine& Sender, int32_t Line, int32_t StatementNo, TIBScriptStatement& Stmt);
     static void StatementResult(TIBScriptEngine& Sender, const std::string& Value);
-    // An interrupted run stops before its next statement.
-    static void CheckStop(TIBScriptEngine& Sender, bool& Stop);
 };

@@ -1,49 +1,25 @@
 #include "runner/LocalFiles.h"
 
-#include <sys/stat.h>
+#include <cstdint>
 
 namespace {
 
-bool isLocalHost(std::string_view host) {
-    if (host == "127.0.0.1" || host == "[::1]") return true;
-    constexpr std::string_view kLocalHost = "localhost";
-    if (host.size() != kLocalHost.size()) return false;
-    for (std::size_t i = 0; i < host.size(); ++i) {
-        if ((host[i] | 0x20) != kLocalHost[i]) return false;
-    }
-    return true;
-}
+// The client library's URL forms, "inet://host[:port]/path", in lower case only.
+constexpr std::string_view kProtocols[] = {"inet://", "inet4://", "inet6://"};
 
-// The host without its port: "[::1]:3050" and "localhost/3050" give the host alone.
-std::string_view hostOf(std::string_view hostAndPort, char portMark) {
-    if (hostAndPort.starts_with('[')) return hostAndPort.substr(0, hostAndPort.find(']') + 1);
-    return hostAndPort.substr(0, hostAndPort.find(portMark));
-}
-
-// The file a connect string opens on the local server, or empty: only an
-// absolute path is the file itself, anything else the server resolves.
-std::string localServerFile(std::string_view host, std::string_view path) {
-    if (isLocalHost(host) && path.starts_with('/')) return std::string(path);
-    return {};
+std::uint16_t littleEndian16(std::string_view bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1])
+                                                                                  << 8);
 }
 
 }  // namespace
 
-bool IsSameExistingFile(const std::string& first, const std::string& second) {
-    struct stat a {};
-    struct stat b {};
-    if (::stat(first.c_str(), &a) != 0 || ::stat(second.c_str(), &b) != 0) return false;
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-std::string LocalDatabaseFile(std::string_view connectString) {
-    // The client library's URL forms, "inet://host[:port]/path", in lower case only.
-    for (std::string_view protocol : {"inet://", "inet4://", "inet6://"}) {
+std::string DatabasePath(std::string_view connectString) {
+    for (std::string_view protocol : kProtocols) {
         if (!connectString.starts_with(protocol)) continue;
         const std::string_view rest = connectString.substr(protocol.size());
         const std::size_t slash = rest.find('/');
-        if (slash == std::string_view::npos) return {};
-        return localServerFile(hostOf(rest.substr(0, slash), ':'), rest.substr(slash + 1));
+        return slash == std::string_view::npos ? std::string() : std::string(rest.substr(slash + 1));
     }
     // As the client library reads it: a host part needs a ':' that is neither
     // the first nor the last byte (an IPv6 address's own colons are in brackets).
@@ -51,5 +27,14 @@ std::string LocalDatabaseFile(std::string_view connectString) {
     const std::size_t colon = bracket == std::string_view::npos ? bracket : connectString.find(':', bracket);
     if (colon == std::string_view::npos || colon == 0 || colon + 1 == connectString.size())
         return std::string(connectString);
-    return localServerFile(hostOf(connectString.substr(0, colon), '/'), connectString.substr(colon + 1));
+    return std::string(connectString.substr(colon + 1));
+}
+
+bool IsDatabaseHead(std::string_view head) {
+    constexpr char kHeaderPageType = 1;
+    constexpr std::uint16_t kFirebirdOdsFlag = 0x8000;
+    if (head.size() < kDatabaseHeadSize || head[0] != kHeaderPageType) return false;
+    const std::uint16_t pageSize = littleEndian16(head, 16);
+    const bool knownPageSize = pageSize >= 1024 && pageSize <= 32768 && (pageSize & (pageSize - 1)) == 0;
+    return knownPageSize && (littleEndian16(head, 18) & kFirebirdOdsFlag) != 0;
 }

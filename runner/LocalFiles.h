@@ -1,18 +1,24 @@
 #pragma once
 // Which files on this machine the command line names, so that a log file that
-// is one of them can be refused before it is opened.
+// is one of them can be refused before a byte of it is changed.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
-// True when both names lead to one existing file (device and inode, links
-// followed). A name that leads to no file is no file at all.
-bool IsSameExistingFile(const std::string& first, const std::string& second);
+// The path part of a connect string, whatever its host names (none, any name
+// or address, with or without a port, "inet://" forms): the whole string when
+// it has no host part. Empty when it has none (a host and no path). A path
+// that names a file here is taken for that file, even where the host is
+// another machine: refusing such a log file costs nothing.
+std::string DatabasePath(std::string_view connectString);
 
-// The file on this machine that a connect string opens: the whole string when
-// it has no host part (the embedded engine), or the absolute path behind
-// "localhost:", "127.0.0.1:" or "[::1]:" (with or without "/port") or behind
-// "inet://" (also "inet4://", "inet6://") and one of those hosts; empty otherwise.
-// A relative path on the local server is the server's own (its directory and
-// aliases), and is not looked for.
-std::string LocalDatabaseFile(std::string_view connectString);
+// How many first bytes of a file tell whether it is a Firebird database.
+inline constexpr std::size_t kDatabaseHeadSize = 20;
+
+// True when the bytes begin like a Firebird database header page (also that
+// of a shadow): page type 1, a page size Firebird knows, and an on-disk
+// structure version carrying Firebird's flag. This catches the databases a
+// connect string does not name as a path here: aliases, a server's relative
+// paths.
+bool IsDatabaseHead(std::string_view head);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -26,7 +27,7 @@ LogFileHandle& LogFileHandle::operator=(LogFileHandle&& other) noexcept {
 }
 
 LogFileHandle LogFileHandle::Create(const std::string& fileName) {
-    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
+    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, kNewFileMode);
     if (fd < 0) RaiseFileCreateError(fileName, errno);
     return LogFileHandle(fd);
 }
@@ -43,6 +44,39 @@ LogFileHandle LogFileHandle::Append(const std::string& fileName) {
         RaiseFileCreateError(fileName, errno);
     }
     return LogFileHandle(fd);
+}
+
+bool LogFileHandle::IsFile(const std::string& name) const {
+    struct stat open {};
+    struct stat named {};
+    if (fd_ < 0 || ::fstat(fd_, &open) != 0 || ::stat(name.c_str(), &named) != 0) return false;
+    return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+std::string LogFileHandle::Head(std::size_t count) const {
+    struct stat info {};
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    // The descriptor is open for writing only: the same file is opened again
+    // through it, so that no other file can have taken its name meanwhile.
+    const int reader = ::open(("/proc/self/fd/" + std::to_string(fd_)).c_str(), O_RDONLY | O_CLOEXEC);
+    if (reader < 0) return {};
+    std::string head(count, '\0');
+    std::size_t filled = 0;
+    while (filled < count) {
+        const ssize_t n = ::pread(reader, head.data() + filled, count - filled, static_cast<off_t>(filled));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        filled += static_cast<std::size_t>(n);
+    }
+    ::close(reader);
+    head.resize(filled);
+    return head;
+}
+
+void LogFileHandle::Empty(const std::string& fileName) const {
+    struct stat info {};
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return;
+    if (::ftruncate(fd_, 0) != 0) RaiseFileCreateError(fileName, errno);
 }
 
 int LogFileHandle::Write(std::string_view head, std::string_view body, std::string_view tail) const noexcept {

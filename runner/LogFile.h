@@ -4,6 +4,7 @@
 // once written is not lost whichever way the process ends. A short write is
 // completed by further writes; one that cannot be is reported to the caller.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,13 +17,24 @@ public:
     LogFileHandle(const LogFileHandle&) = delete;
     LogFileHandle& operator=(const LogFileHandle&) = delete;
 
-    // Creates the file, or empties it when it exists. Raises EFCreateError.
+    // Opens the file for writing, or creates it; what it holds stays until
+    // Empty(), so that it can be looked at first. Raises EFCreateError.
     static LogFileHandle Create(const std::string& fileName);
     // Opens an existing file (a directory does not count) for appending,
     // else creates it. Raises EFOpenError or EFCreateError.
     static LogFileHandle Append(const std::string& fileName);
 
     bool IsOpen() const noexcept { return fd_ >= 0; }
+    // Whether the open file is the one `name` leads to (device and inode,
+    // links followed); a name that leads to no file is no file at all.
+    bool IsFile(const std::string& name) const;
+    // Up to `count` first bytes of a regular file; nothing for any other kind
+    // of file (a pipe's bytes are not there to be read back) or when the
+    // file cannot be read.
+    std::string Head(std::size_t count) const;
+    // Empties a regular file; others have nothing to empty. Raises
+    // EFCreateError naming `fileName`.
+    void Empty(const std::string& fileName) const;
     // Writes the pieces of a line in order, retrying short writes and
     // interrupted ones. Returns 0, or the errno of the write that failed (a
     // line may then be cut short).

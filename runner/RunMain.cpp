@@ -4,7 +4,6 @@
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <new>
 #include <optional>
@@ -15,6 +14,7 @@
 
 #include "common/Exceptions.h"
 #include "runner/CommandLine.h"
+#include "runner/Interrupt.h"
 #include "runner/LogWriter.h"
 #include "runner/RunScript.h"
 #include "runner/Settings.h"
@@ -64,18 +64,10 @@ bool fileExists(const std::string& name) {
     return ::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-// Other users of the machine can read a process's arguments: once they are
-// copied, the -P values are blanked in place, as isql does.
-void blankPasswords(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "-P", 2) == 0) std::memset(argv[i] + 2, ' ', std::strlen(argv[i] + 2));
-    }
-}
-
 // The start-up and the run; returns the status of an early ending.
-std::optional<int> startAndRun(int argc, char** argv) {
+std::optional<int> startAndRun(int argc, char** argv, InterruptWatch& interrupts) {
     const std::vector<std::string> copied(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
-    blankPasswords(argc, argv);
+    BlankSecrets(argc, argv);  // as isql does
     const std::vector<std::string_view> arguments(copied.begin(), copied.end());
     if (auto status = ApplyArguments(arguments)) return status;
 
@@ -94,7 +86,7 @@ std::optional<int> startAndRun(int argc, char** argv) {
         WriteLog("Script file [" + settings.ScriptFile + "] does not exist", kColourError);
         return 1;
     }
-    RunScript();
+    RunScript(interrupts);
     return std::nullopt;
 }
 
@@ -114,7 +106,10 @@ int RunMain(int argc, char** argv) {
     try {
         RunnerSettings& settings = Settings();
         try {
-            if (auto status = startAndRun(argc, argv)) return *status;
+            // First: before the client library starts threads of its own, and
+            // so that a signal at any time is the watch's.
+            InterruptWatch interrupts;
+            if (auto status = startAndRun(argc, argv, interrupts)) return *status;
         } catch (const EAbort&) {
             settings.WasError = true;
         } catch (const Exception& error) {

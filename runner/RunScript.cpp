@@ -37,9 +37,6 @@ std::string detectClientLibrary() {
     return "autodetect";
 }
 
-// A connection closed by DROP DATABASE has no transaction left to end.
-bool transactionOpen(TZConnection& connection) { return connection.Connected() && connection.InTransaction(); }
-
 // Releases the engine before the connection, after rolling back whatever is
 // still open; failures of that roll-back change nothing.
 class RunResources {
@@ -47,7 +44,7 @@ public:
     RunResources() : connection(std::make_unique<TZConnection>()), engine(std::make_unique<TIBScriptEngine>()) {}
     ~RunResources() {
         try {
-            if (connection->InTransaction()) connection->Rollback();
+            if (connection->TransactionOpen()) connection->Rollback();
         } catch (...) {
         }
         engine.reset();
@@ -61,21 +58,37 @@ public:
 };
 
 // The line that tells an interrupted run, in the error colour; true when there was one.
-bool reportInterrupt() {
-    RunnerSettings& settings = Settings();
-    const int signal = settings.InterruptSignal;
+bool reportInterrupt(InterruptWatch& interrupts) {
+    const int signal = interrupts.Received();
     if (signal == 0) return false;
-    settings.WasError = true;
+    Settings().WasError = true;
     WriteLog(std::string("Script execution interrupted by ") + SignalName(signal), kColourError);
     return true;
 }
 
+void reportCompletedWithErrors() {
+    Settings().WasError = true;
+    WriteLog("Completed with errors.", kColourError);
+}
+
+// A failure that leaves the run after it has started, a failing commit above
+// all: the database holds what was committed before it, so the run ends
+// with errors.
+[[noreturn]] void endFailed(const Exception& error, InterruptWatch& interrupts, bool started) {
+    interrupts.Disarm();
+    Settings().WasError = true;
+    WriteErrorLine(error.ClassName(), error.Message());
+    if (started) {
+        reportInterrupt(interrupts);
+        reportCompletedWithErrors();
+    }
+    throw EAbort();
+}
+
 }  // namespace
 
-void RunScript() {
+void RunScript(InterruptWatch& interrupts) {
     RunnerSettings& settings = Settings();
-    // Before the client library starts threads of its own.
-    InterruptWatch interrupts;
     RunResources run;
     TZConnection& connection = *run.connection;
     TIBScriptEngine& engine = *run.engine;
@@ -98,12 +111,18 @@ void RunScript() {
     connection.Connect();
     interrupts.Arm(connection.CancelHandle());
     if (!settings.Silent && !settings.ErrorsOnly) WriteLog("Database connected succesfully", kColourGreen);
+    // Interrupted before anything ran (while connecting, say): nothing runs.
+    if (reportInterrupt(interrupts)) {
+        interrupts.Disarm();
+        reportCompletedWithErrors();
+        return;
+    }
 
     settings.StartTime = Now();
 
     engine.SetDatabase(&connection);
     engine.OnExecuteError = &TExecuteHandler::ScriptError;
-    engine.OnCheckStop = &TExecuteHandler::CheckStop;
+    engine.OnCheckStop = [&interrupts](TIBScriptEngine&, bool& Stop) { Stop = interrupts.Received() != 0; };
     if (settings.Trace) {
         engine.AfterStatementExecute = &TExecuteHandler::StatementDone;
         engine.OnStatementResult = &TExecuteHandler::StatementResult;
@@ -116,23 +135,25 @@ void RunScript() {
     } catch (const EAbort&) {
         throw;
     } catch (const Exception& e) {
-        interrupts.Disarm();
-        WriteErrorLine(e.ClassName(), e.Message());
-        reportInterrupt();
-        settings.WasError = true;
-        throw EAbort();
+        endFailed(e, interrupts, engine.RunEnd() != TScriptRunEnd::NotStarted);
     }
     interrupts.Disarm();
 
-    // A lost connection or an interrupt ends the run with errors, -N or not: what followed never ran.
-    const bool interrupted = reportInterrupt();
+    // A signal that came once the engine had committed its work stopped
+    // nothing. Before that, as after a lost connection, the run ends with
+    // errors, -N or not: what followed never ran.
+    const bool interrupted = engine.RunEnd() != TScriptRunEnd::Completed && reportInterrupt(interrupts);
     if ((!settings.WasError || settings.NoStop) && !engine.ConnectionLost() && !interrupted) {
         WriteLog("Script execution completed (total statements: " + std::to_string(engine.Statements().size()) +
                      ", execution time " + FormatDuration(Now() - settings.StartTime) + "), committing...",
                  kColourGreen);
-        if (transactionOpen(connection)) connection.Commit();
+        try {
+            if (connection.TransactionOpen()) connection.Commit();
+        } catch (const Exception& e) {
+            endFailed(e, interrupts, true);
+        }
         WriteLog("Done.", kColourDone);
     } else {
-        WriteLog("Completed with errors.", kColourError);
+        reportCompletedWithErrors();
     }
 }

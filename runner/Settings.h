@@ -33,8 +33,8 @@ struct RunnerSettings {
     std::string Charset = "UTF8";
     int Dialect = 3;  // reported only
     TDateTime StartTime = 0;
-    // SIGINT or SIGTERM, once one has interrupted the run (0 until then);
-    // written by the signal watcher's thread (runner/Interrupt.h).
+    // SIGINT or SIGTERM, once one has come (0 until then); written by the
+    // interrupt watch, from its own thread or the run's (runner/Interrupt.h).
     std::atomic<int> InterruptSignal{0};
     ConsoleState Console;
 

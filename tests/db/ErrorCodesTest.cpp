@@ -25,6 +25,8 @@ TEST_P(ServerErrorCodes, CarryTheStatusVectorsCodes) {
         {"unknown table", "select * from NO_SUCH_TABLE", isc_dsql_error, -204, "42S02"},
         {"syntax", "selec 1 from rdb$database", isc_dsql_error, -104, "42000"},
         {"division by zero", "select 1 / 0 from rdb$database", isc_arith_except, -802, "22012"},
+        // SQLSTATE class 08 with the attachment still usable: no lost connection.
+        {"SET TRANSACTION as a statement", "SET TRANSACTION READ COMMITTED", isc_bad_trans_handle, -901, "08003"},
     };
     Open();
     for (const CodeCase& c : cases) {

@@ -31,6 +31,10 @@ TEST(ParamScan, MarkersOutsideQuotesAndComments) {
         {"select q'x:nox' || :yes", "select q'x:nox' || ?", {"yes"}},
         {"select 1 --\r:yes", "select 1 --\r?", {"yes"}},
         {"select q'{:no}", "select q'{:no}", {}},
+        // A byte belongs to one comment marker, as the script splitter reads them.
+        {"select /*/ :no /*/ :yes", "select /*/ :no /*/ ?", {"yes"}},
+        {"select 3 /* c */*:yes, /**/:yes2", "select 3 /* c */*?, /**/?", {"yes", "yes2"}},
+        {"select \"a:no\", xq'a:no', :yes", "select \"a:no\", xq'a:no', ?", {"yes"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,4 +1,4 @@
-// The engine component: lists, events, clearing, position texts.
+// The engine component: lists, events, clearing.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,5 @@ TEST(EngineTest, ClearEmptiesListsAndKeepsText) {
     EXPECT_TRUE(engine.Directives().empty());
     EXPECT_EQ(engine.Script().Text(), "{$IFEXISTS q} A; {$ENDIF} B;");
 }
-
-TEST(EngineTest, PositionText) { EXPECT_EQ(TIBScriptEngine::PositionText({3, 14, 99}), "at line 3, pos 14"); }
 
 }  // namespace

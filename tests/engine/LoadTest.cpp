@@ -24,7 +24,7 @@ struct LoadCase {
     std::string text;
 };
 
-// Whatever the holder had read before, the loaded text is read from its start.
+// The loaded text replaces whatever the engine held before.
 TEST(LoadTest, FileBytesToText) {
     const std::vector<LoadCase> cases = {
         {"empty file", "", ""},
@@ -39,15 +39,9 @@ TEST(LoadTest, FileBytesToText) {
         SCOPED_TRACE(c.name);
         TIBScriptEngine engine;
         engine.SetScriptText("SELECT 0;");
-        // The engine publishes its holder read-only; reading moves its position as the parser's reads would.
-        TTextStream& script = const_cast<TTextStream&>(engine.Script());
-        std::string read;
-        script.ReadString(read, 4);
         engine.LoadFromFile(dir.WriteFile("script.sql", c.fileBytes).string());
         EXPECT_EQ(engine.Script().Text(), c.text);
-        EXPECT_EQ(engine.Script().FPosition, 0);
-        script.ReadString(read, 100);
-        EXPECT_EQ(read, c.text);
+        EXPECT_EQ(engine.Script().Size(), static_cast<int32_t>(c.text.size()));
         EXPECT_TRUE(engine.Statements().empty());
     }
 }
@@ -112,11 +106,9 @@ TEST(LoadTest, TextStaysUtf8UnderTheCLocale) {
     TempDir dir;
     TIBScriptEngine engine;
     engine.LoadFromFile(dir.WriteFile("s.sql", "INSERT INTO T VALUES ('Grüße');").string());
-    std::string read;
-    TTextStream& script = const_cast<TTextStream&>(engine.Script());
-    script.ReadString(read, 100);
+    const std::string text(engine.Script().Text());
     std::setlocale(LC_ALL, saved.c_str());
-    EXPECT_EQ(read, "INSERT INTO T VALUES ('Grüße');");
+    EXPECT_EQ(text, "INSERT INTO T VALUES ('Grüße');");
 }
 
 void expectOpenError(const std::string& path, const std::string& reason) {
@@ -171,46 +163,6 @@ TEST(LoadTest, FileWithoutReadPermission) {
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot become an ordinary user";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: loaded, 2: other error";
-}
-
-TEST(TextStreamTest, ReadString) {
-    struct Case {
-        std::string name;
-        int32_t position;
-        int32_t count;
-        std::string read;
-        int32_t after;
-    };
-    const std::vector<Case> cases = {
-        {"count 0", 2, 0, "", 2},
-        {"negative count", 2, -1, "", 2},
-        {"at the end", 5, 1, "", 5},
-        {"beyond the end", 9, 3, "", 9},
-        {"near the end", 3, 10, "de", 5},
-        {"one byte", 0, 1, "a", 1},
-        {"negative position", -2, 2, "", -2},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TTextStream stream;
-        stream.SetText("abcde");
-        stream.SetPosition(c.position);
-        std::string target = "old";
-        stream.ReadString(target, c.count);
-        EXPECT_EQ(target, c.read);
-        EXPECT_EQ(stream.FPosition, c.after);
-    }
-}
-
-TEST(TextStreamTest, SeekCountsFromTheStartWhateverTheOrigin) {
-    TTextStream stream;
-    stream.SetText("abcde");
-    stream.SetPosition(4);
-    stream.Seek(1, 2);
-    EXPECT_EQ(stream.FPosition, 1);
-    stream.SetText("xyz");
-    EXPECT_EQ(stream.FPosition, 0);
-    EXPECT_EQ(stream.Size(), 3);
 }
 
 }  // namespace

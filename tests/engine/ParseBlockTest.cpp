@@ -48,14 +48,11 @@ const std::vector<ParseCase> kBlockCases = {
     {"keywords inside words count nothing",
      "SELECT BEGINNING, APPEND, ALIAS FROM T;",
      {{"SELECT BEGINNING, APPEND, ALIAS FROM T;", 1}}},
-    {"BEGIN before a semicolon counts nothing", "BEGIN;", {{"BEGIN;", 1}}},
+    {"BEGIN before the terminator counts", "BEGIN;", {}, Error("Block is not closed before end of script")},
     {"CASE between comma and parenthesis",
      "SELECT COALESCE(A,CASE WHEN B THEN 1 END) FROM T;",
      {{"SELECT COALESCE(A,CASE WHEN B THEN 1 END) FROM T;", 1}}},
-    {"comma before END",
-     "SELECT CASE WHEN B THEN 1 ,END FROM T;",
-     {},
-     Error("Block is not closed before end of script")},
+    {"comma before END", "SELECT CASE WHEN B THEN 1 ,END FROM T;", {{"SELECT CASE WHEN B THEN 1 ,END FROM T;", 1}}},
     {"CASE after a vertical bar",
      "SELECT 'a' ||CASE WHEN B THEN 'b' END|| 'c' FROM T;",
      {{"SELECT 'a' ||CASE WHEN B THEN 'b' END|| 'c' FROM T;", 1}}},
@@ -178,6 +175,49 @@ const std::vector<ParseCase> kBlockCases = {
      "CREATE PROCEDURE P AS/*h*/DECLARE X INT;/*b*/BEGIN X = 1;/*e*/END;\nSELECT 1 FROM T;",
      {{"CREATE PROCEDURE P AS/*h*/DECLARE X INT;/*b*/BEGIN X = 1;/*e*/END", 1}, {"SELECT 1 FROM T;", 2}}},
 
+    // Keywords are whole words: any byte but a letter, a digit, "_", "$" or one
+    // of 128 and above stands next to them.
+    {"quoted names holding block words",
+     "CREATE TABLE \"Test Case-Id\" (\"Week End Sales\" INTEGER, \"A=CASE B\" INTEGER);\n"
+     "SELECT 1 AS \"X END=Y\", \"Plan Begin-Date\" FROM \"Use Case Notes\";",
+     {{"CREATE TABLE \"Test Case-Id\" (\"Week End Sales\" INTEGER, \"A=CASE B\" INTEGER);", 1},
+      {"SELECT 1 AS \"X END=Y\", \"Plan Begin-Date\" FROM \"Use Case Notes\";", 2}}},
+    {"END before a quoted alias",
+     "SELECT CASE WHEN 1=1 THEN 1 END\"X\" FROM RDB$DATABASE;",
+     {{"SELECT CASE WHEN 1=1 THEN 1 END\"X\" FROM RDB$DATABASE;", 1}}},
+    {"END after a quoted name takes the terminator",
+     "UPDATE T SET A = CASE WHEN B THEN \"S\"END;",
+     {{"UPDATE T SET A = CASE WHEN B THEN \"S\"END", 1}}},
+    {"CASE before a quoted name and a string",
+     "SELECT CASE\"ID\" WHEN 1 THEN 'one' END, CASE'a' WHEN 'a' THEN 'lit' END FROM T;",
+     {{"SELECT CASE\"ID\" WHEN 1 THEN 'one' END, CASE'a' WHEN 'a' THEN 'lit' END FROM T;", 1}}},
+    {"CASE before a colon",
+     "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE X INTEGER = 1; BEGIN INSERT INTO T VALUES (CASE:X WHEN 1 THEN 10 END); "
+     "END^",
+     {{"EXECUTE BLOCK AS DECLARE X INTEGER = 1; BEGIN INSERT INTO T VALUES (CASE:X WHEN 1 THEN 10 END); END", 2}}},
+    {"AS after a parenthesis, a quoted name, RETURNS (...)",
+     "CREATE PROCEDURE P (A INTEGER)AS\nDECLARE X INTEGER = 1;\nBEGIN INSERT INTO T VALUES (:X); END;\n"
+     "CREATE PROCEDURE \"Q\"AS DECLARE X INTEGER = 1; BEGIN END;\n"
+     "EXECUTE BLOCK RETURNS (R INTEGER)AS DECLARE X INTEGER = 1; BEGIN R = X; SUSPEND; END;",
+     {{"CREATE PROCEDURE P (A INTEGER)AS\nDECLARE X INTEGER = 1;\nBEGIN INSERT INTO T VALUES (:X); END", 3},
+      {"CREATE PROCEDURE \"Q\"AS DECLARE X INTEGER = 1; BEGIN END", 4},
+      {"EXECUTE BLOCK RETURNS (R INTEGER)AS DECLARE X INTEGER = 1; BEGIN R = X; SUSPEND; END", 5}}},
+    {"END before a directive brace",
+     "EXECUTE BLOCK AS BEGIN END{$IFEXISTS q}A;{$ENDIF}",
+     {{"EXECUTE BLOCK AS BEGIN END", 1}, {"A;", 1, 0}}},
+    {"keywords next to other bytes",
+     "SELECT CASE WHEN A THEN 1 END.X, CASE WHEN A THEN 1 END[1], CASE WHEN A THEN 1 END?, @CASE WHEN A THEN 1 END%,\f"
+     "CASE\vWHEN A THEN 1 END#, ~CASE WHEN A THEN 1 END& FROM T;",
+     {{"SELECT CASE WHEN A THEN 1 END.X, CASE WHEN A THEN 1 END[1], CASE WHEN A THEN 1 END?, @CASE WHEN A THEN 1 END%,\f"
+       "CASE\vWHEN A THEN 1 END#, ~CASE WHEN A THEN 1 END& FROM T;",
+       1}}},
+    {"words holding block keywords count nothing",
+     "SELECT END$, $END, END_, _CASE, CASE1, BEGIN2, AS$, \xC3\xA9"
+     "END, END\xC3\xA9, CASE\x80 FROM T;",
+     {{"SELECT END$, $END, END_, _CASE, CASE1, BEGIN2, AS$, \xC3\xA9"
+       "END, END\xC3\xA9, CASE\x80 FROM T;",
+       1}}},
+
     // Text that is not ASCII goes through the locale's case mapping.
     {"non-ASCII next to keywords",
      "CREATE PROCEDURE \"Проц\" AS DECLARE \"É\" INT; BEGIN \"É\" = 'é'; END;\nSELECT \"Ä\" AS \"Ö\" FROM \"Ü\";",
@@ -205,8 +245,8 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 }
 
 // Bytes that are not UTF-8 next to block, routine and directive keywords act as
-// any other byte that is no neighbour of a keyword: each "@" of a text is
-// filled with such bytes and with as many "#", and the two parses must agree.
+// letters do, whatever the locale: each "@" of a text is filled with such bytes
+// and with as many "z", and the two parses must agree.
 void expectFillersAgree() {
     const std::vector<std::string> texts = {
         "EXECUTE BLOCK AS BEGIN @ END;",
@@ -243,7 +283,7 @@ void expectFillersAgree() {
                                               "\xFF\xFE", "\xC0\xAF", "\xED\xA0\x80", std::string(9, '\xE9')};
     for (const std::string& text : texts) {
         for (const std::string& filler : fillers) {
-            const std::string stand(filler.size(), '#');
+            const std::string stand(filler.size(), 'z');
             SCOPED_TRACE(testing::PrintToString(replaceAll(text, "@", filler)));
             const ParseOutcome expected = ParseText(replaceAll(text, "@", stand));
             const ParseOutcome got = ParseText(replaceAll(text, "@", filler));

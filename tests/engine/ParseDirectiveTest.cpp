@@ -29,6 +29,9 @@ const std::vector<ParseCase> kDirectiveCases = {
     {"braces in strings and comments",
      "INSERT INTO T VALUES ('{x}'); /* } */ -- {\n",
      {{"INSERT INTO T VALUES ('{x}');", 1}}},
+    {"braces in quoted names, q-strings and comment shapes",
+     "INSERT INTO \"T{\" VALUES (q'{}}'); /*/ } /*/\n",
+     {{"INSERT INTO \"T{\" VALUES (q'{}}');", 1}}},
     {"alias in a directive query", "{$IFEXISTS select 1 as X from T} A; {$ENDIF} B;", {{"A;", 1, 0}, {"B;", 1}}},
     {"alias before a directive",
      "SELECT A AS B FROM T; {$IFEXISTS q} X; {$ENDIF}",
@@ -128,6 +131,11 @@ TEST(ParseDirectiveTest, DirectiveObjects) {
         {"quoted brace in the query", "{$IFEXISTS select 1 from T where A = '}'}{$ENDIF}",
          "select 1 from T where A = '}'", false, 1},
         {"terminator in the query", "{$IFEXISTS select 1 from T;}{$ENDIF}", "select 1 from T;", false, 1},
+        {"comment shapes in the query", "{$IFEXISTS select 1 from T /*/ } /*/ where 3 /* c */*2 = 6}{$ENDIF}",
+         "select 1 from T /*/ } /*/ where 3 /* c */*2 = 6", false, 1},
+        {"braces in a quoted name and a q-string in the query",
+         "{$IFNOTEXISTS select 1 from \"T}\" where A = q'{}}'}{$ENDIF}", "select 1 from \"T}\" where A = q'{}}'", true,
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

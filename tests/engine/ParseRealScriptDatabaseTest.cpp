@@ -11,7 +11,7 @@ namespace {
 
 TEST(ParseRealScriptDatabaseTest, EmbeddedEngineAcceptsEveryStatement) {
     TIBScriptEngine engine;
-    const ParseOutcome parsed = ParseText(engine, kRealScript);
+    const ParseOutcome parsed = ParseText(engine, RealScript());
     ASSERT_EQ(parsed.error, "");
     ASSERT_EQ(parsed.statements.size(), kRealStatements.size());
 

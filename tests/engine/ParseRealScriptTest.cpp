@@ -36,7 +36,7 @@ std::string withLineBreaks(const std::string& text, const std::string& lineBreak
 TEST(ParseRealScriptTest, SplitsAsWritten) {
     for (const std::string lineBreak : {"\n", "\r\n"}) {
         SCOPED_TRACE(lineBreak == "\n" ? "LF" : "CR LF");
-        const ParseOutcome got = ParseText(withLineBreaks(kRealScript, lineBreak));
+        const ParseOutcome got = ParseText(withLineBreaks(RealScript(), lineBreak));
         EXPECT_EQ(got.error, "");
         EXPECT_EQ(got.statements, expected(lineBreak));
     }

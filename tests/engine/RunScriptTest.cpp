@@ -357,6 +357,7 @@ TEST(RunScriptFailures, ParseErrorRunsNothing) {
         engine.SetScriptText(
             "INSERT INTO T VALUES (1, 'a');\n{$IFEXISTS select 1 from T}\nINSERT INTO T VALUES (2, 'b');\n");
         EXPECT_THROW(engine.ExecuteScript(), Exception);
+        EXPECT_EQ(engine.RunEnd(), TScriptRunEnd::NotStarted);
         EXPECT_TRUE(recorder.events.empty());
         EXPECT_FALSE(connection->InTransaction());
     }
@@ -456,6 +457,7 @@ TEST(RunScriptFailures, RaisingWaysOutRollBack) {
             attachFaulty(engine, c.fault, events);
             engine.SetScriptText(c.script);
             EXPECT_EQ(whatLeaves(engine), c.leaves);
+            EXPECT_EQ(engine.RunEnd(), TScriptRunEnd::Failed);
             EXPECT_FALSE(connection->InTransaction());
         }
         EXPECT_EQ(events, c.events);
@@ -543,6 +545,7 @@ TEST(RunScriptFailures, ClosedConnectionRaisesBeforeAnything) {
     engine.SetDatabase(&connection);
     engine.SetScriptText("SELECT 1 FROM RDB$DATABASE;\n");
     EXPECT_THROW(engine.ExecuteScript(), Exception);
+    EXPECT_EQ(engine.RunEnd(), TScriptRunEnd::NotStarted);
     EXPECT_EQ(engine.Statements().size(), 1u);
 }
 
@@ -624,7 +627,7 @@ TEST(RunScriptStops, CheckStopEndsTheRunWhereItAnswers) {
             engine.SetScriptText(script);
             engine.ExecuteScript();
             EXPECT_FALSE(connection->InTransaction());
-            EXPECT_FALSE(engine.ConnectionLost());
+            EXPECT_EQ(engine.RunEnd(), c.stopAtAsk == 0 ? TScriptRunEnd::Completed : TScriptRunEnd::Stopped);
         }
         EXPECT_EQ(recorder.events, c.events);
         EXPECT_EQ(asks, c.stopAtAsk == 0 ? 5 : c.stopAtAsk);
@@ -658,7 +661,7 @@ TEST(RunScriptStops, LostConnectionEndsTheRunWhateverTheHandlerSays) {
             };
             engine.SetScriptText(script);
             engine.ExecuteScript();
-            EXPECT_TRUE(engine.ConnectionLost());
+            EXPECT_EQ(engine.RunEnd(), TScriptRunEnd::ConnectionLost);
             EXPECT_FALSE(connection->InTransaction());
         }
         std::vector<std::string> expected = {"done 0@1", "done 1@2", "done 2@3"};

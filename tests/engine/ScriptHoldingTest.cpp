@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/ScriptBuffer.h"
 #include "engine/ScriptEngine.h"
 #include "support/TempDir.h"
 
@@ -56,6 +57,29 @@ TEST(ScriptHoldingTest, ScriptFromAPipe) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(loadThroughPipe(c.bytes), c.text);
+    }
+}
+
+// A script that grows while it is read gets more room, whatever room it was
+// sized for at first: a regular file's size (2 MB or more takes the room for
+// huge pages) or a pipe's first small step.
+TEST(ScriptHoldingTest, GrowingRoomKeepsItsBytes) {
+    constexpr size_t kMegabyte = size_t{1} << 20;
+    const size_t firstRooms[] = {3, 64 * 1024, 2 * kMegabyte - 1, 2 * kMegabyte, 3 * kMegabyte + 5};
+    for (const size_t first : firstRooms) {
+        SCOPED_TRACE("first room " + std::to_string(first));
+        TScriptBuffer buffer(first);
+        std::string expected;
+        for (size_t room = first; room <= first + 12 * kMegabyte; room = room * 2 + kMegabyte) {
+            buffer.Grow(room);
+            ASSERT_GE(buffer.Capacity(), room);
+            for (size_t at = expected.size(); at < room; ++at) {
+                expected += static_cast<char>('a' + at % 23);
+                buffer.Data()[at] = expected.back();
+            }
+            buffer.SetSize(expected.size());
+            ASSERT_TRUE(buffer.View() == expected);
+        }
     }
 }
 

@@ -13,7 +13,10 @@ TEST(ScriptTextTest, LeadingCommentsLength) {
     // clang-format off
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"  /* a */ -- b\r\nX", "X"},
-        {"/*/ x */Y", "x */Y"},
+        {"/*/ x */Y", "Y"},
+        {"/*/ x /*/ /**/ /***/Y", "Y"},
+        {"/* a */*/Y", "*/Y"},
+        {"/*/", ""},
         {"/* unclosed", ""},
         {"-- only", ""},
         {"-- a\nX -- c", "X -- c"},
@@ -43,11 +46,7 @@ TEST(ScriptTextTest, TextAtOffsetIs) {
         {"{$else}", 0, "{$ELSE}", true},
         {"{$ELSE }", 0, "{$ELSE}", false},
     };
-    for (const auto& c : cases) {
-        TTextStream script;
-        script.SetText(c.text);
-        EXPECT_EQ(TextAtOffsetIs(script, {1, 0, c.offset}, c.keyword), c.is) << c.text;
-    }
+    for (const auto& c : cases) EXPECT_EQ(TextAtOffsetIs(c.text, {1, 0, c.offset}, c.keyword), c.is) << c.text;
 }
 
 // The load names a byte's place as the parser's own messages do.
@@ -57,8 +56,7 @@ TEST(ScriptTextTest, PointAtOffsetCountsAsTheParser) {
         const TStreamPoint point = PointAtOffset(text, text.size() - 1);
         EXPECT_EQ(point.Offset, static_cast<int64_t>(text.size() - 1));
         const ParseOutcome parsed = ParseText(text);
-        EXPECT_EQ(parsed.error,
-                  Error("Comments are closed without been opened " + TIBScriptEngine::PositionText(point)))
+        EXPECT_EQ(parsed.error, Error("Comments are closed without been opened " + PositionText(point)))
             << testing::PrintToString(text);
     }
 }

@@ -1,23 +1,25 @@
-// A run cut short in the middle of a statement, over TCP: the server drops
-// veskrun's attachment (DELETE FROM MON$ATTACHMENTS) or dies, or veskrun gets
-// SIGINT or SIGTERM. Each case runs on a server of its own, which the test may
-// kill. With or without -N the run must end: the error lines, then
-// "Completed with errors.", exit 1, and only the work before the last
-// COMMIT WORK in the database.
+// A run cut short, over TCP: the server drops veskrun's attachment (DELETE
+// FROM MON$ATTACHMENTS) or dies, or veskrun gets SIGINT or SIGTERM, in the
+// middle of a statement or between two. Each case runs on a server of its
+// own, which the test may kill. With or without -N the run must end: the
+// error lines, then "Completed with errors.", exit 1, and only the work
+// before the last COMMIT WORK in the database. Nothing here waits on a clock:
+// the program is held where the cut must land (support/LockGate.h,
+// support/HeldFiles.h) and the test learns it is there from the program itself.
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
-#include <atomic>
-#include <chrono>
-#include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/BackgroundRun.h"
 #include "support/Credentials.h"
+#include "support/EventWait.h"
 #include "support/ExpectedLines.h"
+#include "support/HeldFiles.h"
+#include "support/LockGate.h"
 #include "support/PrivateServer.h"
 #include "support/ProgramRun.h"
 #include "support/TestDatabase.h"
@@ -35,20 +37,20 @@ struct CutCase {
     Lines expected;  // log messages; a final "*" matches a prefix
 };
 
-// Work committed, work left open, then a block that runs for up to 60 seconds
-// unless it is cut short, then more work.
+// Work committed, work left open, then a block that tells the test it runs
+// and waits at the gate until it is cut short, then more work.
 const char* kScript =
     "INSERT INTO T VALUES (1);\nCOMMIT WORK;\nINSERT INTO T VALUES (2);\n"
-    "EXECUTE BLOCK AS\nDECLARE S TIMESTAMP;\nBEGIN\n  S = CAST('NOW' AS TIMESTAMP);\n"
-    "  WHILE (DATEDIFF(SECOND FROM S TO CAST('NOW' AS TIMESTAMP)) < 60) DO S = S;\nEND;\n"
+    "EXECUTE BLOCK AS\nBEGIN\n  IN AUTONOMOUS TRANSACTION DO POST_EVENT 'block_waits';\n"
+    "  UPDATE GATE SET N = N + 1;\nEND;\n"
     "INSERT INTO T VALUES (3);\n";
 
 const Lines kConnectionLost = {"Script: {SCRIPT}", "Statement: EXECUTE BLOCK AS*",
-                               "Error in script at line 9, SQL code 0: *", "Completed with errors."};
+                               "Error in script at line 8, SQL code 0: *", "Completed with errors."};
 
 Lines interruptedBy(const std::string& signal) {
     return {"Script: {SCRIPT}", "Statement: EXECUTE BLOCK AS*",
-            "Error in script at line 9, SQL code 0: operation was cancelled*",
+            "Error in script at line 8, SQL code 0: operation was cancelled*",
             "Script execution interrupted by " + signal, "Completed with errors."};
 }
 
@@ -65,18 +67,6 @@ const std::vector<CutCase> kCases = {
 const std::string kVeskrunAttachment =
     "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$REMOTE_PROCESS CONTAINING 'veskrun'";
 
-// Waits until veskrun's attachment is busy in the block.
-bool blockRunning(const TestDatabase& db) {
-    for (int i = 0; i < 150; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        const std::string busy = db.Values(
-            "SELECT COUNT(*) FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A USING (MON$ATTACHMENT_ID) WHERE A." +
-            kVeskrunAttachment + " AND S.MON$STATE = 1 AND S.MON$SQL_TEXT STARTING WITH 'EXECUTE BLOCK'");
-        if (busy == "1\n") return true;
-    }
-    return false;
-}
-
 // The expected lines with the script's name in place of {SCRIPT}.
 Lines withScript(Lines expected, const std::string& script) {
     for (std::string& line : expected) {
@@ -85,58 +75,37 @@ Lines withScript(Lines expected, const std::string& script) {
     return expected;
 }
 
-// veskrun on a database of a private server, in the background.
-struct BackgroundRun {
-    BackgroundRun(const TestDatabase& db, const std::filesystem::path& script, const std::filesystem::path& log,
-                  const Lines& options) {
-        Lines args = {script.string(), "-D" + db.ConnectString(), "-U" + TestUser(), "-E", "-V" + log.string()};
-        args.insert(args.end(), options.begin(), options.end());
-        ProgramRunOptions run;
-        run.onStart = [this](pid_t started) { pid = started; };
-        result = std::async(std::launch::async, [args, run] { return RunVeskrun(args, run); });
-    }
-    // Sends veskrun a signal, once it runs (never to PID 0: that would be the test's own group).
-    void signal(int signal) const {
-        for (int i = 0; i < 100 && pid == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (pid > 0) ::kill(pid, signal);
-    }
-
-    std::atomic<pid_t> pid{0};
-    std::future<ProgramResult> result;
-};
-
-// A count as isql lists it; -1 for anything else (an error text).
-int rowCount(const std::string& value) {
-    try {
-        return std::stoi(value);
-    } catch (const std::exception&) {
-        return -1;
-    }
+Lines runArguments(const TestDatabase& db, const std::filesystem::path& script, const std::filesystem::path& log,
+                   const Lines& options) {
+    Lines args = {script.string(), "-D" + db.ConnectString(), "-U" + TestUser(), "-E", "-V" + log.string()};
+    args.insert(args.end(), options.begin(), options.end());
+    return args;
 }
 
 void runCase(const CutCase& c) {
     SCOPED_TRACE(c.name);
     PrivateServer server;
     TestDatabase db(server, MadeBy::Isql);
-    db.Isql("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n");
+    db.Isql(std::string("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n") + LockGate::kTable);
     const auto script = db.Dir().WriteFile("long.sql", kScript);
     const auto log = db.Dir().Path() / "run.log";
-    BackgroundRun run(db, script, log, c.options);
+    LockGate gate(db);
+    EventWait blockWaits(db, "block_waits");
+    BackgroundRun run(runArguments(db, script, log, c.options), {});
 
-    const bool running = blockRunning(db);
-    if (running) {
+    const bool waiting = blockWaits.Wait();
+    if (waiting) {
         switch (c.cut) {
             case Cut::DropAttachment:
                 db.Isql("DELETE FROM MON$ATTACHMENTS WHERE " + kVeskrunAttachment + ";\nCOMMIT;");
                 break;
             case Cut::KillServer: server.Kill(); break;
-            case Cut::Interrupt: run.signal(SIGINT); break;
-            case Cut::Terminate: run.signal(SIGTERM); break;
+            case Cut::Interrupt: run.Signal(SIGINT); break;
+            case Cut::Terminate: run.Signal(SIGTERM); break;
         }
     }
-    ASSERT_EQ(run.result.wait_for(std::chrono::seconds(90)), std::future_status::ready);
-    const ProgramResult result = run.result.get();
-    ASSERT_TRUE(running);
+    const ProgramResult result = run.Result();
+    ASSERT_TRUE(waiting);
 
     EXPECT_EQ(result.exitStatus, 1);
     ExpectLines(LogFileMessages(ReadFileBytes(log)), withScript(c.expected, script.string()));
@@ -149,50 +118,51 @@ TEST(RunCutShort, EndsWithAnErrorAndKeepsOnlyCommittedWork) {
     for (const CutCase& c : kCases) runCase(c);
 }
 
-// SIGINT in a run of many short statements, most of the time between two of
-// them: the run stops at the next one and keeps whole committed chunks only.
+// SIGINT between two statements, held there by the log: with -T the program
+// writes each statement's text after running it, and one is longer than the
+// pipe it writes into holds. The run stops before the next statement and
+// keeps the committed chunks only.
 TEST(RunCutShort, InterruptBetweenStatements) {
-    constexpr int kRows = 30000;
+    constexpr int kRows = 300;
     constexpr int kChunk = 100;
+    std::string text;
+    for (int i = 1; i <= kRows; ++i) {
+        text += "INSERT INTO T VALUES (" + std::to_string(i) + ");\n";
+        if (i % kChunk == 0) text += "COMMIT WORK;\n";
+    }
+    // Longer than the pipe holds (support/HeldFiles.h).
+    const std::string heldStart = "INSERT INTO T VALUES (" + std::to_string(kRows + 1) + " /*";
+    const std::string heldStatement = heldStart + std::string(10000, '.') + "*/);";
+    text += heldStatement + "\n";
+    for (int i = kRows + 2; i <= kRows + 50; ++i) text += "INSERT INTO T VALUES (" + std::to_string(i) + ");\n";
+    const int heldNumber = kRows + kRows / kChunk;  // counted from 0
+    const int heldLine = heldNumber + 1;
+
+    PrivateServer server;
     for (const char* noStop : {"", "-N"}) {
         SCOPED_TRACE(*noStop ? "-N" : "without -N");
-        PrivateServer server;
         TestDatabase db(server, MadeBy::Isql);
         db.Isql("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n");
-        std::string text;
-        for (int i = 1; i <= kRows; ++i) {
-            text += "INSERT INTO T VALUES (" + std::to_string(i) + ");\n";
-            if (i % kChunk == 0) text += "COMMIT WORK;\n";
-        }
         const auto script = db.Dir().WriteFile("many.sql", text);
-        const auto log = db.Dir().Path() / "run.log";
-        BackgroundRun run(db, script, log, *noStop ? Lines{noStop} : Lines{});
+        HeldLog log(db.Dir().Path() / "run.log");
+        Lines options = {"-T"};
+        if (*noStop) options.push_back(noStop);
+        BackgroundRun run(runArguments(db, script, log.Path(), options), {}, [&] { log.Abandon(); });
 
-        // Interrupt once a few chunks are committed.
-        bool committed = false;
-        for (int i = 0; i < 300 && !committed; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            committed = rowCount(db.Values("SELECT COUNT(*) FROM T")) >= 3 * kChunk;
-        }
-        if (committed) run.signal(SIGINT);
-        ASSERT_EQ(run.result.wait_for(std::chrono::seconds(90)), std::future_status::ready);
-        const ProgramResult result = run.result.get();
-        ASSERT_TRUE(committed);
+        const bool held = log.ReadUntil(">> " + heldStart);
+        if (held) run.Signal(SIGINT);
+        const std::string bytes = log.ReadToEnd();
+        const ProgramResult result = run.Result();
+        ASSERT_TRUE(held);
 
         EXPECT_EQ(result.exitStatus, 1);
-        const Lines lines = LogFileMessages(ReadFileBytes(log));
-        // The statement the signal cut, if it cut one, then the end.
-        ASSERT_TRUE(lines.size() == 3 || lines.size() == 5) << ::testing::PrintToString(lines);
-        if (lines.size() == 5) {
-            EXPECT_TRUE(lines[2].find("operation was cancelled") != std::string::npos) << lines[2];
-        }
-        EXPECT_EQ(lines[lines.size() - 2], "Script execution interrupted by SIGINT");
-        EXPECT_EQ(lines.back(), "Completed with errors.");
-        server.Kill();
-        const int count = rowCount(db.FileValues("SELECT COUNT(*) FROM T"));
-        EXPECT_GE(count, 3 * kChunk);
-        EXPECT_LT(count, kRows);
-        EXPECT_EQ(count % kChunk, 0) << count;
+        const Lines lines = LogFileMessages(bytes);
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_TRUE(lines.end()[-4] == ">> " + heldStatement) << "not the held statement's trace line";
+        EXPECT_EQ(Lines(lines.end() - 3, lines.end()),
+                  (Lines{"Done statement " + std::to_string(heldNumber) + ", line " + std::to_string(heldLine),
+                         "Script execution interrupted by SIGINT", "Completed with errors."}));
+        EXPECT_EQ(db.Values("SELECT COUNT(*) FROM T"), std::to_string(kRows) + "\n");
     }
 }
 

@@ -56,38 +56,58 @@ TEST(ConnectString, Normalisation) {
     for (const auto& c : cases) EXPECT_EQ(NormaliseConnectString(c.value), c.normalised) << c.value;
 }
 
-TEST(ConnectString, LocalDatabaseFile) {
+// The path part of a connect string, whatever its host says.
+TEST(ConnectString, DatabasePath) {
     const struct {
         const char* connectString;
-        const char* file;  // "" for none on this machine
+        const char* path;
     } cases[] = {
         {"base.fdb", "base.fdb"},
         {"dir/base.fdb", "dir/base.fdb"},
         {"127.0.0.1:/data/base.fdb", "/data/base.fdb"},
-        {"localhost:/data/base.fdb", "/data/base.fdb"},
+        {"127.1:/data/base.fdb", "/data/base.fdb"},
         {"LocalHost:/data/base.fdb", "/data/base.fdb"},
         {"127.0.0.1/3051:/data/base.fdb", "/data/base.fdb"},
         {"localhost/gds_db:/data/base.fdb", "/data/base.fdb"},
-        {"localhost:base.fdb", ""},  // the server's own directory or alias
-        {"srv:/data/base.fdb", ""},
-        {"127.0.0.2:/data/base.fdb", ""},
-        // The client library's URL forms (lower-case protocol only) and the IPv6 loopback.
+        {"localhost:base.fdb", "base.fdb"},
+        {"srv:/data/base.fdb", "/data/base.fdb"},
+        {"2130706433:/data/base.fdb", "/data/base.fdb"},
+        // The client library's URL forms (lower-case protocol only) and IPv6 addresses.
         {"inet://localhost//data/base.fdb", "/data/base.fdb"},
         {"inet://127.0.0.1:3051//data/base.fdb", "/data/base.fdb"},
         {"inet4://LocalHost:gds_db//data/base.fdb", "/data/base.fdb"},
         {"inet6://[::1]:3050//data/base.fdb", "/data/base.fdb"},
-        {"inet://localhost/base.fdb", ""},
-        {"inet://srv//data/base.fdb", ""},
+        {"inet://localhost/base.fdb", "base.fdb"},
         {"inet://localhost", ""},
-        {"INET://localhost//data/base.fdb", ""},  // a host named INET
+        {"INET://localhost//data/base.fdb", "//localhost//data/base.fdb"},  // a host named INET
         {"[::1]:/data/base.fdb", "/data/base.fdb"},
-        {"[::1]/3051:/data/base.fdb", "/data/base.fdb"},
-        {"[::2]:/data/base.fdb", ""},
+        {"[::ffff:127.0.0.1]/3051:/data/base.fdb", "/data/base.fdb"},
+        {"[::1", "[::1"},
         {":x", ":x"},  // no host before the ':'
         {"x:", "x:"},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(LocalDatabaseFile(c.connectString), c.file) << c.connectString;
+    for (const auto& c : cases) EXPECT_EQ(DatabasePath(c.connectString), c.path) << c.connectString;
+}
+
+// The first bytes of a Firebird 3 database (8 KB pages, ODS 12) and near misses.
+TEST(ConnectString, DatabaseHead) {
+    const std::string database("\x01\0\0\0\x70\0\0\0\0\0\0\0\0\0\0\0\x00\x20\x0c\x80", 20);
+    const auto changed = [&](std::size_t at, char byte) {
+        std::string head = database;
+        head[at] = byte;
+        return head;
+    };
+    EXPECT_TRUE(IsDatabaseHead(database));
+    EXPECT_TRUE(IsDatabaseHead(database + "more"));
+    EXPECT_TRUE(IsDatabaseHead(changed(17, '\x80')));  // 32 KB pages
+    EXPECT_TRUE(IsDatabaseHead(changed(18, '\x0d')));  // a later structure version
+    EXPECT_FALSE(IsDatabaseHead(database.substr(0, 19)));
+    EXPECT_FALSE(IsDatabaseHead(changed(0, '\x02')));   // another page type
+    EXPECT_FALSE(IsDatabaseHead(changed(17, '\x21')));  // no page size
+    EXPECT_FALSE(IsDatabaseHead(changed(19, '\x00')));  // no Firebird flag
+    EXPECT_FALSE(IsDatabaseHead(""));
+    EXPECT_FALSE(IsDatabaseHead("[01.02.2024 10:00:00] Script: a.sql\r"));
 }
 
 TEST(WriteLog, LogFileLineKeepsLineBreaksAndEndsWithOneCr) {

@@ -7,14 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <ctime>
-#include <future>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "runner/CommandLine.h"
+#include "support/BackgroundRun.h"
+#include "support/HeldFiles.h"
 #include "support/Ports.h"
 #include "support/ProgramRun.h"
 #include "support/Shell.h"
@@ -50,6 +50,8 @@ Lines join(std::initializer_list<Lines> parts) {
 }
 
 const Lines kBannerLines = {kBanner, ""};
+
+const std::string kPasswordApart = "Option -P takes its value in the same argument: -P<password>";
 
 // Every test runs in a fresh directory holding one script, "exists.sql", a
 // directory "sub" and symbolic links to each and to nothing.
@@ -119,6 +121,15 @@ TEST_F(StartUp, ArgumentsGiveTheirLinesAndExitStatus) {
         {"non-UTF-8 script name", {"-S", nonUtf8}, {"Script file [" + nonUtf8 + "] does not exist"}, 1},
         {"very long script name", {"-S", longName}, {"Script file [" + longName + "] does not exist"}, 1},
         {"very long option", {"-" + longName}, {"Unknown parameter: -" + longName}, 1},
+        // A password written apart from -P is refused before anything else,
+        // without a word of it; a bare -P last or before an option is the empty password.
+        {"-P and its value apart", {"-P", "secret", "exists.sql"}, {kPasswordApart}, 1},
+        {"-P apart after the script", {"exists.sql", "-P", "secret"}, {kPasswordApart}, 1},
+        {"-P apart after errors and a log file", {"-X", "-Va.log", "-P", "secret"}, {kPasswordApart}, 1},
+        {"-P apart from an empty argument", {"-P", "", "-E"}, {kPasswordApart}, 1},
+        {"bare -P last", {"-E", "-P"}, kUsage, 0},
+        {"bare -P before an option", {"-P", "-E"}, kUsage, 0},
+        {"bare -P twice", {"-P", "-P", "-E"}, kUsage, 0},
     };
     for (const ConsoleCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,6 +273,58 @@ TEST_F(StartUp, LogFileThatIsTheScriptOrTheDatabaseIsRefused) {
     }
 }
 
+// A log file that is a real database, however -D spells the host, or when -D
+// names the database in a way no file here answers to (an alias, a server's
+// relative path) or not at all: refused before a byte of it changes, by -V
+// and -v alike. The refusal comes before any connection.
+TEST(StartUpLogFile, DatabaseIsNeverTheLog) {
+    TestDatabase db(DbKind::Embedded, MadeBy::Isql);
+    const std::string path = db.Path();
+    const auto link = db.Dir().Path() / "link.fdb";
+    std::filesystem::create_symlink(path, link);
+    const auto script = db.Dir().WriteFile("s.sql", "SELECT 1 FROM RDB$DATABASE;\n");
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    const std::string before = ReadFileBytes(path);
+    const struct {
+        const char* name;
+        std::string database;  // the -D argument, if any
+        std::string log;       // the file given to -V / -v
+    } cases[] = {
+        {"127.1", "-D127.1:" + path, path},
+        {"0.0.0.0", "-D0.0.0.0:" + path, path},
+        {"the machine's name", "-D" + std::string(host) + ":" + path, path},
+        {"an IPv4-mapped IPv6 address", "-D[::ffff:127.0.0.1]:" + path, path},
+        {"the address as one number", "-D2130706433:" + path, path},
+        {"localhost with a port", "-Dlocalhost/3050:" + path, path},
+        {"inet:// and another host", "-Dinet://db.example.org:3051/" + path, path},
+        {"a symbolic link to the database as the log", "-D" + path, link.string()},
+        {"the database through a symbolic link", "-D" + link.string(), path},
+        {"a relative path on the embedded engine", "-Dtest.fdb", path},
+        {"an alias on the server", "-D127.0.0.1:veskrun_test_alias", path},
+        {"a path relative to the server's directory", "-Dlocalhost:" + path.substr(1), path},
+        {"no -D at all", "", path},
+        {"a log named relatively", "-D127.0.0.1:veskrun_test_alias", "test.fdb"},
+    };
+    for (const auto& c : cases) {
+        for (const char* mode : {"-V", "-v"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + mode);
+            std::vector<std::string> args = {script.string(), mode + c.log, "-E"};
+            if (!c.database.empty()) args.push_back(c.database);
+            ProgramRunOptions options;
+            options.workDir = db.Dir().Path();
+            const ProgramResult result = RunVeskrun(args, options);
+            EXPECT_EQ(result.exitStatus, 1);
+            EXPECT_EQ(ConsoleMessages(result.output), Lines{"Log file must not be the script or the database file"});
+            if (ReadFileBytes(path) != before) {
+                ADD_FAILURE() << "the database was written to";
+                db.Dir().WriteFile("test.fdb", before);
+            }
+        }
+    }
+    EXPECT_EQ(db.Values("SELECT COUNT(*) FROM RDB$DATABASE"), "1\n");
+}
+
 TEST_F(StartUp, LogFileThatCannotBeOpenedIsReportedOnTheConsole) {
     struct Case {
         std::vector<std::string> args;
@@ -349,13 +412,14 @@ TEST_F(StartUp, StampIsTheLocalTimeOfTheProcess) {
     }
 }
 
-// Under a UTF-8 locale the dotless i upper-cases to I, so "begın" opens the
-// block and its inner ";" does not end the statement; the C locale has no
-// such mapping. With no locale variable at all, text is UTF-8.
+// Under a UTF-8 locale the dotless i upper-cases to I, so UPDATE_BLOB takes
+// the field "ıX" for a second "IX"; the C locale has no such mapping. With no
+// locale variable at all, text is UTF-8.
 TEST(StartUpLocale, NoLocaleVariableMeansUtf8) {
     TestDatabase db(DbKind::Embedded, MadeBy::Isql);
-    const auto script = db.Dir().WriteFile("block.sql", "EXECUTE BLOCK AS DECLARE X INT = 0; begın X = 1; END;\n");
-    const std::string wholeBlock = "Statement: EXECUTE BLOCK AS DECLARE X INT = 0; begın X = 1; END\n";
+    const auto script =
+        db.Dir().WriteFile("blob.sql", "UPDATE_BLOB T (ID, ıX, IX) VALUES (1, 'a', 'b') MATCHING (ID);\n");
+    const std::string duplicate = "Duplicate field in UPDATE_BLOB: IX\n";
     using Env = std::map<std::string, std::optional<std::string>>;
     const struct {
         const char* name;
@@ -376,8 +440,8 @@ TEST(StartUpLocale, NoLocaleVariableMeansUtf8) {
         options.env = {{"LC_ALL", std::nullopt}, {"LC_CTYPE", std::nullopt}, {"LANG", std::nullopt}};
         for (const auto& [name, value] : c.env) options.env[name] = value;
         const ProgramResult result = RunVeskrun({script.string(), "-Dtest.fdb", "-S"}, options);  // embedded
-        EXPECT_EQ(result.exitStatus, 1);  // "begın" is no SQL either way
-        EXPECT_EQ(result.output.find(wholeBlock) != std::string::npos, c.utf8) << result.output;
+        EXPECT_EQ(result.exitStatus, 1);  // "ıX" is no name either way
+        EXPECT_EQ(result.output.find(duplicate) != std::string::npos, c.utf8) << result.output;
     }
 }
 
@@ -390,6 +454,8 @@ TEST_F(StartUp, PasswordNeverAppears) {
         {"-Va.log", "-Parg-secret-0815", "exists.sql"},
         {"-Parg-secret-0815", "exists.sql"},
         {"-Parg-secret-0815", "-X"},
+        {"-P", "arg-secret-0815", "exists.sql"},
+        {"-Va.log", "exists.sql", "-P", "arg-secret-0815"},
         {"exists.sql"},
     };
     for (const auto& args : runs) {
@@ -469,47 +535,6 @@ TEST(StartUpOutput, FailedLogWriteIsReportedOnceOnStandardError) {
 
 namespace {
 
-// A script that is a named pipe holds veskrun in its loading, after its
-// options are read, the log file opened and the connection made, until the
-// test hands it the script's text.
-class HeldScript {
-public:
-    explicit HeldScript(std::filesystem::path path) : path_(std::move(path)) {
-        if (::mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
-    }
-    ~HeldScript() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    HeldScript(const HeldScript&) = delete;
-    HeldScript& operator=(const HeldScript&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    // True once the run has opened the script; false when it ended first or never came.
-    bool waitForReader(const std::future<ProgramResult>& run) {
-        for (int i = 0; i < 600; ++i) {
-            fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // ENXIO while no reader
-            if (fd_ >= 0) return true;
-            if (run.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready) return false;
-        }
-        return false;
-    }
-    // Gives the run its script and lets it go on.
-    void release(const std::string& text) {
-        ::fcntl(fd_, F_SETFL, 0);
-        for (std::string_view rest = text; !rest.empty();) {
-            const ssize_t written = ::write(fd_, rest.data(), rest.size());
-            if (written <= 0) break;
-            rest.remove_prefix(static_cast<std::size_t>(written));
-        }
-        ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    std::filesystem::path path_;
-    int fd_ = -1;
-};
-
 std::vector<std::string> withoutDuration(std::vector<std::string> messages) {
     static const std::regex duration("execution time [^)]*\\)");
     for (std::string& m : messages) m = std::regex_replace(m, duration, "execution time X)");
@@ -527,18 +552,17 @@ TEST(StartUpOutput, AppendingRunsKeepEachOthersLines) {
     HeldScript held(heldDb.Dir().Path() / "held.sql");
     const auto other = otherDb.Dir().WriteFile("other.sql", "SELECT 'other' AS R FROM RDB$DATABASE;\n");
 
-    auto heldRun = std::async(std::launch::async, [&] {
-        ProgramRunOptions options;
-        options.workDir = heldDb.Dir().Path();
-        return RunVeskrun({held.path().string(), "-Dtest.fdb", "-v" + log.string(), "-E", "-T"}, options);
-    });
-    ASSERT_TRUE(held.waitForReader(heldRun));
+    ProgramRunOptions heldOptions;
+    heldOptions.workDir = heldDb.Dir().Path();
+    BackgroundRun heldRun({held.Path().string(), "-Dtest.fdb", "-v" + log.string(), "-E", "-T"}, heldOptions,
+                          [&] { held.Abandon(); });
+    ASSERT_TRUE(held.WaitForReader());
     ProgramRunOptions options;
     options.workDir = otherDb.Dir().Path();
     const ProgramResult otherResult =
         RunVeskrun({other.string(), "-Dtest.fdb", "-v" + log.string(), "-E", "-T"}, options);
-    held.release("SELECT 'held' AS R FROM RDB$DATABASE;\n");
-    const ProgramResult heldResult = heldRun.get();
+    held.Release("SELECT 'held' AS R FROM RDB$DATABASE;\n");
+    const ProgramResult heldResult = heldRun.Result();
     EXPECT_EQ(otherResult.exitStatus, 0);
     EXPECT_EQ(heldResult.exitStatus, 0);
 
@@ -546,7 +570,7 @@ TEST(StartUpOutput, AppendingRunsKeepEachOthersLines) {
     ASSERT_TRUE(bytes.starts_with("old\r")) << bytes;
     const std::string summary = "Script execution completed (total statements: 1, execution time X), committing...";
     EXPECT_EQ(withoutDuration(LogFileMessages(bytes.substr(4))),
-              (std::vector<std::string>{"Script: " + held.path().string(), "Script: " + other.string(), ">> R=other",
+              (std::vector<std::string>{"Script: " + held.Path().string(), "Script: " + other.string(), ">> R=other",
                                         ">> SELECT 'other' AS R FROM RDB$DATABASE;", "Done statement 0, line 1",
                                         summary, "Done.", ">> R=held", ">> SELECT 'held' AS R FROM RDB$DATABASE;",
                                         "Done statement 0, line 1", summary, "Done."}));
@@ -569,17 +593,15 @@ std::vector<std::string> commandLinesHolding(const std::string& text) {
 TEST(StartUpOutput, PasswordIsBlankedInTheArgumentList) {
     TestDatabase db(DbKind::Embedded, MadeBy::Isql);
     HeldScript held(db.Dir().Path() / "held.sql");
-    const std::vector<std::string> args = {held.path().string(), "-Pfirst-secret", "-Dtest.fdb", "-Parg-secret-0815",
+    const std::vector<std::string> args = {held.Path().string(), "-Pfirst-secret", "-Dtest.fdb", "-Parg-secret-0815",
                                            "-E"};
-    auto run = std::async(std::launch::async, [&] {
-        ProgramRunOptions options;
-        options.workDir = db.Dir().Path();
-        return RunVeskrun(args, options);
-    });
-    ASSERT_TRUE(held.waitForReader(run));
-    const std::vector<std::string> seen = commandLinesHolding(held.path().string());
-    held.release("SELECT 1 FROM RDB$DATABASE;\n");
-    const ProgramResult result = run.get();
+    ProgramRunOptions options;
+    options.workDir = db.Dir().Path();
+    BackgroundRun run(args, options, [&] { held.Abandon(); });
+    ASSERT_TRUE(held.WaitForReader());
+    const std::vector<std::string> seen = commandLinesHolding(held.Path().string());
+    held.Release("SELECT 1 FROM RDB$DATABASE;\n");
+    const ProgramResult result = run.Result();
     EXPECT_EQ(result.exitStatus, 0) << result.output;
 
     std::string expected = std::string(VESKRUN_BINARY) + '\0';
@@ -590,6 +612,33 @@ TEST(StartUpOutput, PasswordIsBlankedInTheArgumentList) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], expected);
     EXPECT_EQ(seen[0].find("secret"), std::string::npos);
+}
+
+// What is blanked, byte for byte: every -P value, and the argument after a
+// bare -P when it is no option (a password written apart, refused then, yet
+// readable until the process ends). Nothing else changes.
+TEST(StartUpOutput, SecretsAreBlankedInPlace) {
+    using Args = std::vector<std::string>;
+    const struct {
+        Args args;
+        Args seen;
+    } cases[] = {
+        {{"veskrun", "s.sql", "-Psecret", "-Dx"}, {"veskrun", "s.sql", "-P      ", "-Dx"}},
+        {{"veskrun", "-P", "secret", "s.sql"}, {"veskrun", "-P", "      ", "s.sql"}},
+        {{"veskrun", "s.sql", "-P", "secret"}, {"veskrun", "s.sql", "-P", "      "}},
+        {{"veskrun", "-P", "-Dx", "s.sql"}, {"veskrun", "-P", "-Dx", "s.sql"}},
+        {{"veskrun", "-P", "-Pab", "cd"}, {"veskrun", "-P", "-P  ", "cd"}},
+        {{"veskrun", "-Pab", "cd"}, {"veskrun", "-P  ", "cd"}},
+        {{"veskrun", "s.sql", "-P"}, {"veskrun", "s.sql", "-P"}},
+        {{"veskrun", "-P", ""}, {"veskrun", "-P", ""}},
+    };
+    for (const auto& c : cases) {
+        Args args = c.args;
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        BlankSecrets(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(args, c.seen);
+    }
 }
 
 }  // namespace

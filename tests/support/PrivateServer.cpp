@@ -1,10 +1,13 @@
 #include "support/PrivateServer.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -17,10 +20,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// True once the child has ended; reaps it.
+// True once the child has ended, without reaping it.
 bool ended(pid_t pid) {
-    int status = 0;
-    return ::waitpid(pid, &status, WNOHANG) == pid;
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// Waits until the descriptor of a process says it has ended; false after `limit`.
+bool waitForEnd(int pidFd, std::chrono::seconds limit) {
+    pollfd end = {pidFd, POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        const int ready = ::poll(&end, 1, static_cast<int>(left.count()));
+        if (ready > 0) return true;
+        if (ready < 0 && errno != EINTR) return false;
+    }
 }
 
 }  // namespace
@@ -50,11 +67,18 @@ PrivateServer::PrivateServer() : dataDir_(dir_.Path() / "data") {
                 static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    // The layout takes a moment; the server then opens its port.
+    pidFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    if (pidFd_ < 0) {
+        stop(SIGKILL);
+        throw std::runtime_error("pidfd_open failed");
+    }
+    // The layout takes a moment; the server then opens its port. Firebird's
+    // server says nothing when it is ready (no output, no notice, no socket
+    // it could be handed): its port answering is the only sign.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!PortAnswers(port_)) {
         if (ended(pid_)) {
-            pid_ = -1;
+            stop(SIGKILL);
             throw std::runtime_error("the private server did not start: " + ReadFileBytes(output));
         }
         if (std::chrono::steady_clock::now() > deadline) {
@@ -65,7 +89,10 @@ PrivateServer::PrivateServer() : dataDir_(dir_.Path() / "data") {
     }
 }
 
-PrivateServer::~PrivateServer() { stop(SIGTERM); }
+PrivateServer::~PrivateServer() {
+    stop(SIGTERM);
+    if (pidFd_ >= 0) ::close(pidFd_);
+}
 
 std::string PrivateServer::ConnectString(const fs::path& file) const {
     return "127.0.0.1/" + std::to_string(port_) + ":" + file.string();
@@ -73,18 +100,21 @@ std::string PrivateServer::ConnectString(const fs::path& file) const {
 
 void PrivateServer::Kill() { stop(SIGKILL); }
 
+// pid_ is this process's unreaped child: the number cannot belong to anyone else.
+void PrivateServer::Pause() {
+    if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+void PrivateServer::Resume() {
+    if (pid_ > 0) ::kill(pid_, SIGCONT);
+}
+
 void PrivateServer::stop(int signal) {
     if (pid_ <= 0) return;
-    // pid_ is this process's unreaped child: the number cannot belong to anyone else.
     ::kill(pid_, signal);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!ended(pid_)) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::kill(pid_, SIGCONT);  // a paused server takes its signal only when it goes on
+    if (signal != SIGKILL && (pidFd_ < 0 || !waitForEnd(pidFd_, std::chrono::seconds(20)))) ::kill(pid_, SIGKILL);
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
     }
     pid_ = -1;
 }

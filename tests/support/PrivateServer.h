@@ -34,6 +34,10 @@ public:
     const std::filesystem::path& DataDir() const { return dataDir_; }
     // Kills the server at once (SIGKILL) and waits until it is gone.
     void Kill();
+    // Stops the server where it is (SIGSTOP): whoever waits for an answer
+    // from it waits until Resume().
+    void Pause();
+    void Resume();
 
 private:
     void stop(int signal);
@@ -42,4 +46,5 @@ private:
     std::filesystem::path dataDir_;
     int port_ = -1;
     pid_t pid_ = -1;
+    int pidFd_ = -1;  // readable once the server has ended
 };

@@ -46,6 +46,11 @@ std::vector<char*> pointerList(std::vector<std::string>& texts) {
         ::setsid();
         ::ioctl(stdoutFd, TIOCSCTTY, 0);
     }
+    // The test's threads may block signals; the program starts with none blocked.
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (const int signal : options.ignoredSignals) std::signal(signal, SIG_IGN);
     const int devNull = ::open("/dev/null", O_RDONLY);
     if (devNull >= 0) ::dup2(devNull, STDIN_FILENO);
     ::dup2(stdoutFd, STDOUT_FILENO);
@@ -85,6 +90,25 @@ bool drain(int outFd, int errFd, std::string& out, std::string& err, std::chrono
 
 }  // namespace
 
+bool RunningChild::Signal(int signal) {
+    std::lock_guard lock(mutex_);
+    if (reaped_) return false;
+    return ::kill(pid_, signal) == 0;
+}
+
+int RunningChild::Reap() {
+    // Waits without reaping, so that a signal sent meanwhile still finds the child.
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    std::lock_guard lock(mutex_);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    reaped_ = true;
+    return status;
+}
+
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const ProgramRunOptions& options) {
     ExportTestCredentials();
@@ -114,18 +138,17 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     if (pid == 0) childExec(options, outWrite, errPipe[1], argv.data(), envp.data());
     ::close(outWrite);
     ::close(errPipe[1]);
-    if (options.onStart) options.onStart(pid);
+    const auto child = std::make_shared<RunningChild>(pid);
+    if (options.onStart) options.onStart(child);
 
     ProgramResult result;
     const auto deadline = std::chrono::steady_clock::now() + options.timeout;
     const bool finished = drain(outRead, errPipe[0], result.output, result.errorOutput, deadline);
-    if (!finished) ::kill(pid, SIGKILL);
+    if (!finished) child->Signal(SIGKILL);
     ::close(outRead);
     ::close(errPipe[0]);
 
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    const int status = child->Reap();
     if (!finished) {
         ADD_FAILURE() << program << " did not end within " << options.timeout.count() << " s";
         result.exitStatus = -1;

@@ -9,10 +9,32 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// A started child, for signals from other threads. A signal reaches it only
+// while it has not been reaped: until then its process number cannot belong
+// to another process, however long ago it ended.
+class RunningChild {
+public:
+    explicit RunningChild(pid_t pid) : pid_(pid) {}
+    RunningChild(const RunningChild&) = delete;
+    RunningChild& operator=(const RunningChild&) = delete;
+
+    // False when the child was reaped already.
+    bool Signal(int signal);
+    // Waits until the child has ended and reaps it; its wait status.
+    int Reap();
+
+private:
+    std::mutex mutex_;
+    const pid_t pid_;
+    bool reaped_ = false;
+};
 
 struct ProgramRunOptions {
     std::filesystem::path workDir;  // empty: the test's own working directory
@@ -23,8 +45,10 @@ struct ProgramRunOptions {
     // arrive unchanged (no CR added before LF).
     bool terminal = false;
     std::chrono::seconds timeout{120};  // the child is killed after it
-    // Called with the child's PID once it runs (to send it a signal from another thread).
-    std::function<void(pid_t)> onStart;
+    // Signals the child starts with set to be ignored, as a shell's background job or nohup sets them.
+    std::vector<int> ignoredSignals;
+    // Called once the child runs (to send it a signal from another thread).
+    std::function<void(std::shared_ptr<RunningChild>)> onStart;
 };
 
 struct ProgramResult {
