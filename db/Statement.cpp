@@ -138,30 +138,40 @@ void Statement::afterExecute(Firebird::ITransaction* passed, Firebird::ITransact
         attachment().transactionEndedByServer(passed);
 }
 
+Statement::Run Statement::start(Firebird::ITransaction* transaction, const Inputs& inputs) {
+    Status& status = attachment().status();
+    Handle<Firebird::IMessageMetadata> inMeta;
+    std::vector<unsigned char> inBuffer = buildInput(inputs, transaction, inMeta);
+    Run run;
+    if (hasCursor_) {
+        run.cursor.reset(
+            statement_->openCursor(&status, transaction, inMeta.get(), inBuffer.data(), outMeta_.get(), 0));
+        status.check();
+        run.transaction = transaction;
+        return run;
+    }
+    run.transaction =
+        statement_->execute(&status, transaction, inMeta.get(), inBuffer.data(), outMeta_.get(), row_.data());
+    status.check();
+    afterExecute(transaction, run.transaction);
+    return run;
+}
+
 void Statement::execute(const Inputs& inputs) {
     close();
-    Status& status = attachment().status();
     Firebird::ITransaction* transaction = transactionForRun();
     try {
-        Handle<Firebird::IMessageMetadata> inMeta;
-        std::vector<unsigned char> inBuffer = buildInput(inputs, transaction, inMeta);
-        if (hasCursor_) {
-            Handle<Firebird::IResultSet> cursor(
-                statement_->openCursor(&status, transaction, inMeta.get(), inBuffer.data(), outMeta_.get(), 0));
-            status.check();
+        Run run = start(transaction, inputs);
+        if (run.cursor) {
             // The rows are not wanted, but a selectable block does its work only
             // as they are fetched: run it to its end.
-            while (cursor->fetchNext(&status, row_.data()) == Firebird::IStatus::RESULT_OK) {
+            Status& status = attachment().status();
+            while (run.cursor->fetchNext(&status, row_.data()) == Firebird::IStatus::RESULT_OK) {
             }
             status.check();
-            cursor->close(&status);
+            run.cursor->close(&status);
             status.check();
-            cursor.consumed();
-        } else {
-            Firebird::ITransaction* left =
-                statement_->execute(&status, transaction, inMeta.get(), inBuffer.data(), outMeta_.get(), row_.data());
-            status.check();
-            afterExecute(transaction, left);
+            run.cursor.consumed();
         }
     } catch (...) {
         finishOwnTransaction(false);
@@ -176,29 +186,15 @@ void Statement::open(const Inputs& inputs) {
         execute(inputs);
         throw EZDatabaseError("Cannot retrieve Resultset data");
     }
-    Status& status = attachment().status();
     Firebird::ITransaction* transaction = transactionForRun();
     try {
-        Handle<Firebird::IMessageMetadata> inMeta;
-        std::vector<unsigned char> inBuffer = buildInput(inputs, transaction, inMeta);
-        if (hasCursor_) {
-            cursor_.reset(
-                statement_->openCursor(&status, transaction, inMeta.get(), inBuffer.data(), outMeta_.get(), 0));
-            status.check();
-            rowTransaction_ = transaction;
-            active_ = true;
-            eof_ = false;
-            next();
-        } else {
-            // EXECUTE PROCEDURE and RETURNING: the outputs are the one row.
-            Firebird::ITransaction* left =
-                statement_->execute(&status, transaction, inMeta.get(), inBuffer.data(), outMeta_.get(), row_.data());
-            status.check();
-            afterExecute(transaction, left);
-            rowTransaction_ = left;
-            active_ = true;
-            eof_ = false;
-        }
+        Run run = start(transaction, inputs);
+        cursor_ = std::move(run.cursor);
+        rowTransaction_ = run.transaction;
+        active_ = true;
+        eof_ = false;
+        // Without a cursor (EXECUTE PROCEDURE, RETURNING) the outputs are the one row.
+        if (cursor_) next();
     } catch (...) {
         closeCursorQuietly();
         finishOwnTransaction(false);

@@ -69,6 +69,14 @@ private:
     void forgetCursor() noexcept;
     void afterExecute(Firebird::ITransaction* passed, Firebird::ITransaction* left);
 
+    // One run's start: a cursor open before its first row, or, for a
+    // statement without one, done, its outputs in row_.
+    struct Run {
+        Handle<Firebird::IResultSet> cursor;
+        Firebird::ITransaction* transaction = nullptr;  // the run's, or what the server left of it
+    };
+    Run start(Firebird::ITransaction* transaction, const Inputs& inputs);
+
     Attachment* attachment_;
     Handle<Firebird::IStatement> statement_;
     Handle<Firebird::IMessageMetadata> inMeta_;

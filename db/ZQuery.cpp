@@ -1,5 +1,7 @@
 #include "db/ZQuery.h"
 
+#include <functional>
+
 #include "common/Exceptions.h"
 #include "common/TextCase.h"
 #include "db/Attachment.h"
@@ -49,13 +51,30 @@ void TZQuery::SetConnection(TZConnection* connection) {
 }
 
 void TZQuery::SetSQL(std::string_view text) {
-    ownSql_.assign(text);
-    SetSQLView(ownSql_);
+    // The new copy is complete before the old one goes: text may lie inside it.
+    std::string copy(text);
+    ownSql_ = std::move(copy);
+    takeText(ownSql_);
 }
 
 void TZQuery::SetSQLView(std::string_view text) {
+    // Only the query keeps its own copy alive: a text inside it is copied.
+    if (insideOwnCopy(text)) {
+        SetSQL(text);
+        return;
+    }
+    ownSql_ = std::string();
+    takeText(text);
+}
+
+bool TZQuery::insideOwnCopy(std::string_view text) const {
+    const std::less<const char*> before;
+    const char* begin = ownSql_.data();
+    return !before(text.data(), begin) && !before(begin + ownSql_.size(), text.data() + text.size());
+}
+
+void TZQuery::takeText(std::string_view text) {
     statement_.reset();
-    if (text.data() != ownSql_.data()) ownSql_ = std::string();
     sql_ = text;
     params_.clear();
     markerParams_.clear();

@@ -84,7 +84,8 @@ public:
     // result and forgets the prepared statement.
     void SetSQL(std::string_view text);
     // The same without the copy, for big texts: the caller keeps the text
-    // alive and unchanged until the query is given another one or goes.
+    // alive and unchanged until the query is given another one or goes. A
+    // text that lies inside the query's own copy (taken from SQL()) is copied.
     void SetSQLView(std::string_view text);
     std::string_view SQL() const { return sql_; }
 
@@ -120,6 +121,9 @@ public:
 private:
     // Raises EListError "List index (%d) out of bounds" outside the parameter list.
     void checkParamIndex(int index) const;
+    bool insideOwnCopy(std::string_view text) const;
+    // Makes text (ownSql_ or the caller's) the query's text and reads its parameters.
+    void takeText(std::string_view text);
 
     TZConnection* connection_ = nullptr;
     bool paramCheck_ = true;

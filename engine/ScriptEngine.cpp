@@ -52,9 +52,9 @@ size_t readUpTo(int fd, char* into, size_t size, const std::string& fileName) {
     return filled;
 }
 
-// The script's bytes, less a UTF-8 byte-order mark. The size the descriptor gives sizes the buffer
-// once; the file may still grow while it is read, and a pipe's size is not
-// known, so reading goes on in growing steps until the end.
+// The script's bytes, less a UTF-8 byte-order mark. The size the descriptor
+// gives sizes the buffer once; the file may still grow while it is read, and
+// a pipe's size is not known, so reading goes on in growing steps until the end.
 TScriptBuffer readScriptFile(const std::string& fileName) {
     FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) RaiseFileOpenError(fileName, errno);
@@ -98,14 +98,29 @@ TIBScriptEngine::TIBScriptEngine() : FQuery(std::make_unique<TZQuery>()) {}
 // Members go in reverse order: statements before the directives they refer to.
 TIBScriptEngine::~TIBScriptEngine() = default;
 
+void TIBScriptEngine::refuseWhileRunning(std::string_view operation) const {
+    if (FRunning) throw Exception(std::string(operation) + " is not allowed while ExecuteScript runs");
+}
+
 void TIBScriptEngine::Clear() {
+    refuseWhileRunning("Clear");
+    clearLists();
+}
+
+void TIBScriptEngine::clearLists() {
     // The query may still use a statement's text.
     FQuery->SetSQL({});
     FStatements.clear();
     FDirectives.clear();
 }
 
+void TIBScriptEngine::SetScriptText(std::string text) {
+    refuseWhileRunning("SetScriptText");
+    FScript.SetText(std::move(text));
+}
+
 void TIBScriptEngine::LoadFromFile(const std::string& fileName) {
+    refuseWhileRunning("LoadFromFile");
     TScriptBuffer bytes = readScriptFile(fileName);
     // Bytes that are not UTF-8 stay as they are: the server refuses them in a
     // literal, and a conversion to another character set names them.
@@ -114,6 +129,7 @@ void TIBScriptEngine::LoadFromFile(const std::string& fileName) {
 }
 
 void TIBScriptEngine::ParseScript() {
+    refuseWhileRunning("ParseScript");
     TScriptParser parser(FScript, FStatements, FDirectives);
     parser.Run();
 }

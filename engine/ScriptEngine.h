@@ -1,7 +1,8 @@
 #pragma once
 // TIBScriptEngine runs one SQL script on one database connection: it loads the
 // text, splits it into statements and conditional directives, and executes the
-// statements inside transactions it manages, reporting through three events.
+// statements inside transactions it manages, reporting through three events
+// and asking a fourth whether to stop.
 
 #include <cstdint>
 #include <functional>
@@ -57,11 +58,18 @@ public:
     // runner answers true once it was interrupted.
     TOnIBScriptCheckStop OnCheckStop;
 
+    // Clear, ExecuteScript, LoadFromFile, ParseScript and SetScriptText
+    // replace or free what a run reads: called from an event handler while
+    // ExecuteScript runs, each raises Exception and changes nothing.
+
     // Empties the statement list, then the directive list.
     void Clear();
     // Binds the query to Database, clears, parses the loaded text and runs it.
     void ExecuteScript();
-    // Reads a script file into Script without parsing it. Raises EFOpenError.
+    // Reads a script file into Script without parsing it. Raises EFOpenError
+    // when the file cannot be opened, EStreamError when it cannot be read or
+    // is 2 GiB or more, Exception when it holds a NUL byte, std::bad_alloc
+    // when memory runs out; the text loaded before then stays.
     void LoadFromFile(const std::string& fileName);
 
     // How the last ExecuteScript ended. Once it has Completed, its work is
@@ -82,13 +90,17 @@ public:
     void ParseScript();
 
     // Replaces the loaded text (what LoadFromFile stores).
-    void SetScriptText(std::string text) { FScript.SetText(std::move(text)); }
+    void SetScriptText(std::string text);
 
 private:
+    void refuseWhileRunning(std::string_view operation) const;
+    void clearLists();
+
     TZConnection* FDatabase = nullptr;
     std::unique_ptr<TZQuery> FQuery;
     TTextStream FScript;
     TIBScriptDirectiveList FDirectives;
     TIBScriptStatementList FStatements;
     TScriptRunEnd FRunEnd = TScriptRunEnd::NotStarted;
+    bool FRunning = false;  // inside ExecuteScript's statement loop
 };

@@ -21,6 +21,18 @@ void rollbackQuietly(TZConnection& connection) {
     }
 }
 
+// Set for as long as it lives.
+class RunningFlag {
+public:
+    explicit RunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RunningFlag() { flag_ = false; }
+    RunningFlag(const RunningFlag&) = delete;
+    RunningFlag& operator=(const RunningFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
 bool branchTaken(const TIBScriptStatement& statement) {
     return statement.FDirective == nullptr || statement.FDirective->FResult != statement.FInElse;
 }
@@ -57,12 +69,15 @@ void TIBScriptDirective::Evaluate(TZQuery& query) {
 }
 
 void TIBScriptEngine::ExecuteScript() {
+    refuseWhileRunning("ExecuteScript");
     if (FDatabase == nullptr) throw Exception("No database connection is assigned to the script engine");
     TZConnection& connection = *FDatabase;
     FQuery->SetConnection(FDatabase);
     FRunEnd = TScriptRunEnd::NotStarted;
     Clear();
     ParseScript();
+    // From here on the handlers run: they must not free the statements the loop reads.
+    const RunningFlag running(FRunning);
 
     // A transaction the caller left open is used as it is.
     if (!connection.TransactionOpen()) connection.StartTransaction();

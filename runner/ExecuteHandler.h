@@ -1,7 +1,8 @@
 #pragma once
-// The runner's handlers for the script engine's three events: failures become
+// The runner's handlers for the script engine's four events: failures become
 // an error line pair and the run's error state; with -T every executed
-// statement and every result row becomes a trace line.
+// statement and every result row becomes a trace line; an interrupt stops the
+// run before its next statement.
 
 #include <cstdint>
 #include <string>

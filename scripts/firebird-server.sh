@@ -34,6 +34,20 @@ as_server_user() {
   exec setpriv --pdeathsig TERM -- "$@"
 }
 
+# Firebird 3.0's server unloads its engine after about two minutes without an
+# attachment, and with it ICU's libicui18n, while libicuuc stays loaded and
+# keeps ICU's collator cache, whose entries point into the unloaded library.
+# When the engine comes back and opens a collator for a tailored locale again
+# (a collation with 'LOCALE=de'), and libicui18n has landed at another
+# address, the server dies with SIGSEGV inside libicui18n. Loaded with the
+# server, libicui18n stays where it is for the server's whole life.
+keep_icu_loaded() {
+  local libraries
+  libraries=$( (PATH="$PATH:/usr/sbin:/sbin" ldconfig -p || true) |
+    awk '$1 ~ /^libicui18n\.so\.[0-9]+$/ {print $NF}' | sort -u | paste -sd' ' -)
+  if [ -n "$libraries" ]; then export LD_PRELOAD="$libraries${LD_PRELOAD:+ $LD_PRELOAD}"; fi
+}
+
 layout() {
   local dir=$1 port=$2 user=${ISC_USER:-SYSDBA} password=${ISC_PASSWORD:-masterkey}
   if ! [[ $user =~ ^[A-Za-z][A-Za-z0-9_$]*$ ]]; then
@@ -83,9 +97,9 @@ case "${1:-}" in
     export FIREBIRD="$dir" FIREBIRD_LOCK="$dir/lock" FIREBIRD_TMP="$dir/tmp"
     layout "$dir" "$port"
     cd "$dir"
+    keep_icu_loaded
     if [ "$1" = guarded ]; then
-      # Firebird 3.0's server now and then dies inside its ICU library; its
-      # guardian starts it again (and stops it on SIGTERM).
+      # The guardian starts the server again should it die (and stops it on SIGTERM).
       as_server_user "$GUARDIAN" -forever
     fi
     as_server_user "$SERVER"

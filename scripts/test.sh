@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds and runs every test: the parser fuzzer for
-# a bounded time (FUZZ_SECONDS), then ctest.
+# a bounded time (FUZZ_SECONDS), then ctest on the build with AddressSanitizer
+# and UndefinedBehaviorSanitizer (build-sanitize/), which also runs the built
+# program that the end-to-end tests start. Every test runs once. A sanitizer
+# report from any process of the run fails it, even where the test that
+# started the process passed; the reports are printed at the end.
 #
 # The tests need a Firebird server on 127.0.0.1:3050 and log in with ISC_USER
 # and ISC_PASSWORD (default SYSDBA / masterkey). A server that answers there
@@ -10,7 +14,7 @@
 # directories) and stops it afterwards by its PID; the system's Firebird files
 # are not written. Run as root, Firebird's log lines (which the server and the
 # client library write into /var/log/firebird whatever the instance) go to
-# build/firebird-log instead.
+# build-sanitize/firebird-log instead.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -63,10 +67,36 @@ run_tests() {
     echo "Started a private Firebird server on 127.0.0.1:3050 (PID $server_pid, $instance)"
   fi
   # The parser fuzzer runs for a bounded time first; ctest's summary closes the run.
-  # A test that fails is run once more: the server's rare crash inside ICU
-  # fails whatever runs on it at that moment (the failed try is still shown).
   bash scripts/fuzz.sh
-  (cd build && ctest --output-on-failure -j2 --repeat until-pass:2)
+  run_ctest
+}
+
+# The sanitizers write their reports into a directory of this run that every
+# user may write to (the tests run the program as other users too).
+run_ctest() {
+  local reports status=0
+  if ! [ -f build-sanitize/CTestTestfile.cmake ]; then
+    echo "No sanitized build in build-sanitize/: run bash scripts/build.sh --sanitize first" >&2
+    return 1
+  fi
+  reports=$(mktemp -d /tmp/veskrun-sanitizer-XXXXXX)
+  chmod 1777 "$reports"
+  (
+    export ASAN_OPTIONS="log_path=$reports/asan${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+    export UBSAN_OPTIONS="log_path=$reports/ubsan${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+    cd build-sanitize && ctest --output-on-failure -j2
+  ) || status=$?
+  if [ -n "$(ls -A "$reports")" ]; then
+    local report
+    for report in "$reports"/*; do
+      echo "== sanitizer report $(basename "$report")" >&2
+      cat "$report" >&2
+    done
+    echo "Sanitizer reports: $(ls "$reports" | wc -l) (above); the run fails." >&2
+    status=1
+  fi
+  rm -rf "$reports"
+  return "$status"
 }
 
 if [ "${1:-}" = --tests-only ]; then
@@ -75,9 +105,9 @@ if [ "${1:-}" = --tests-only ]; then
 fi
 
 bash scripts/install-deps.sh
-bash scripts/build.sh
+bash scripts/build.sh --sanitize
 if [ "$(id -u)" = 0 ] && [ -d /var/log/firebird ] && unshare --mount --propagation private true 2>/dev/null; then
-  log="$root/build/firebird-log"
+  log="$root/build-sanitize/firebird-log"
   mkdir -p "$log"
   chown firebird:firebird "$log" 2>/dev/null || true
   chmod 0770 "$log"

@@ -1,6 +1,5 @@
 // Every wrapper of a client-library handle has one owner: none can be copied,
-// so no handle is released or disposed of twice.
-#include <gtest/gtest.h>
+// so no handle is released or disposed of twice. Checked as this file compiles.
 
 #include <type_traits>
 
@@ -18,16 +17,14 @@ namespace {
 template <typename T>
 constexpr bool kCopyable = std::is_copy_constructible_v<T> || std::is_copy_assignable_v<T>;
 
-TEST(Ownership, HandleWrappersCannotBeCopied) {
-    using namespace vesk::db;
-    EXPECT_FALSE(kCopyable<Handle<Firebird::IBlob>>);
-    EXPECT_FALSE(kCopyable<DpbBuilder>);
-    EXPECT_FALSE(kCopyable<Status>);
-    EXPECT_FALSE(kCopyable<Converter>);
-    EXPECT_FALSE(kCopyable<Attachment>);
-    EXPECT_FALSE(kCopyable<Statement>);
-    EXPECT_FALSE(kCopyable<TZConnection>);
-    EXPECT_FALSE(kCopyable<TZQuery>);
-}
+using namespace vesk::db;
+static_assert(!kCopyable<Handle<Firebird::IBlob>>);
+static_assert(!kCopyable<DpbBuilder>);
+static_assert(!kCopyable<Status>);
+static_assert(!kCopyable<Converter>);
+static_assert(!kCopyable<Attachment>);
+static_assert(!kCopyable<Statement>);
+static_assert(!kCopyable<TZConnection>);
+static_assert(!kCopyable<TZQuery>);
 
 }  // namespace

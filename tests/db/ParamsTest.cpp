@@ -1,6 +1,11 @@
 // Parameters: markers, typed setters, NULLs, and lookups that fail.
 #include "DbTestSupport.h"
 
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "common/DateTime.h"
 #include "common/Exceptions.h"
 
@@ -129,3 +134,27 @@ TEST(ParamList, LookupsOutsideTheListFail) {
 }
 
 }  // namespace
+
+// A new text taken from the query's own copy of the old one: the copy is
+// replaced only after the new text is safe.
+TEST(ParamList, NewTextTakenFromTheQuerysOwnCopy) {
+    const std::string text = "-- a comment\nselect * from T where i = :id";
+    const std::string_view tail = std::string_view(text).substr(13);
+    struct Case {
+        const char* name;
+        std::function<void(TZQuery&)> set;
+    };
+    const std::vector<Case> cases = {
+        {"SetSQLView", [&](TZQuery& query) { query.SetSQLView(query.SQL().substr(13)); }},
+        {"SetSQL", [&](TZQuery& query) { query.SetSQL(query.SQL().substr(13)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TZQuery query;
+        query.SetSQL(text);
+        c.set(query);
+        EXPECT_EQ(query.SQL(), tail);
+        ASSERT_EQ(query.ParamCount(), 1);
+        EXPECT_EQ(query.ParamName(0), "id");
+    }
+}

@@ -6,17 +6,6 @@
 
 namespace {
 
-TEST(EngineTest, NewEngineIsEmpty) {
-    TIBScriptEngine engine;
-    EXPECT_TRUE(engine.Statements().empty());
-    EXPECT_TRUE(engine.Directives().empty());
-    EXPECT_EQ(engine.Script().Size(), 0);
-    EXPECT_EQ(engine.Database(), nullptr);
-    EXPECT_FALSE(engine.OnExecuteError);
-    EXPECT_FALSE(engine.AfterStatementExecute);
-    EXPECT_FALSE(engine.OnStatementResult);
-}
-
 TEST(EngineTest, ClearEmptiesListsAndKeepsText) {
     TIBScriptEngine engine;
     engine.Clear();

@@ -5,14 +5,17 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/Exceptions.h"
 #include "db/ZConnection.h"
 #include "engine/ScriptEngine.h"
 #include "support/Credentials.h"
+#include "support/TempDir.h"
 #include "support/TestDatabase.h"
 
 namespace {
@@ -459,6 +462,80 @@ TEST(RunScriptFailures, RaisingWaysOutRollBack) {
         }
         EXPECT_EQ(events, c.events);
         EXPECT_EQ(db.Values("select ID from T order by ID"), c.expected);
+    }
+}
+
+// A handler that tries to clear, reload or run again the engine that calls
+// it would free the statements the run is reading: each of these raises
+// instead, the run goes on untouched, and what it committed is all there.
+TEST(RunScriptFailures, HandlersCannotChangeTheRunningScript) {
+    enum class Event { StatementDone, Row, Error, CheckStop };
+    const std::vector<std::pair<Event, const char*>> events = {
+        {Event::StatementDone, "AfterStatementExecute"},
+        {Event::Row, "OnStatementResult"},
+        {Event::Error, "OnExecuteError"},
+        {Event::CheckStop, "OnCheckStop"},
+    };
+    const char* script =
+        "INSERT INTO T VALUES (1, 'a');\nSELECT ID FROM T;\nINSERT INTO NOPE VALUES (2);\nINSERT INTO T VALUES (3, 'c');\n";
+    TempDir files;
+    const std::string other = files.WriteFile("other.sql", "DELETE FROM T;\n").string();
+    const std::vector<std::pair<const char*, std::function<void(TIBScriptEngine&)>>> operations = {
+        {"Clear", [](TIBScriptEngine& engine) { engine.Clear(); }},
+        {"LoadFromFile", [&other](TIBScriptEngine& engine) { engine.LoadFromFile(other); }},
+        {"ExecuteScript", [](TIBScriptEngine& engine) { engine.ExecuteScript(); }},
+    };
+    for (const auto& [event, eventName] : events) {
+        for (const auto& [operationName, operation] : operations) {
+            SCOPED_TRACE(std::string(eventName) + " calls " + operationName);
+            TestDatabase db(DbKind::Embedded, MadeBy::Isql);
+            db.Isql(kSetup);
+            Recorder recorder;
+            std::vector<std::string> refusals;
+            // Tries the operation once, from the event under test.
+            auto tryOnce = [&, event = event, operation = operation](Event from, TIBScriptEngine& engine) {
+                if (from != event || !refusals.empty()) return;
+                try {
+                    operation(engine);
+                    refusals.push_back("allowed");
+                } catch (const Exception& e) {
+                    refusals.push_back(std::string(e.ClassName()) + ": " + e.Message());
+                }
+            };
+            {
+                auto connection = db.Connect();
+                TIBScriptEngine engine;
+                engine.SetDatabase(connection.get());
+                recorder.attach(engine, OnError::GoOnKeep);
+                auto done = engine.AfterStatementExecute;
+                engine.AfterStatementExecute = [&](TIBScriptEngine& sender, int32_t line, int32_t no,
+                                                   TIBScriptStatement& stmt) {
+                    done(sender, line, no, stmt);
+                    tryOnce(Event::StatementDone, sender);
+                };
+                auto row = engine.OnStatementResult;
+                engine.OnStatementResult = [&](TIBScriptEngine& sender, const std::string& value) {
+                    row(sender, value);
+                    tryOnce(Event::Row, sender);
+                };
+                auto error = engine.OnExecuteError;
+                engine.OnExecuteError = [&](TIBScriptEngine& sender, int32_t no, int32_t line, std::string_view sql,
+                                            int32_t code, const std::string& msg, bool& doRollBack, bool& stop) {
+                    error(sender, no, line, sql, code, msg, doRollBack, stop);
+                    tryOnce(Event::Error, sender);
+                };
+                engine.OnCheckStop = [&](TIBScriptEngine& sender, bool&) { tryOnce(Event::CheckStop, sender); };
+                engine.SetScriptText(script);
+                engine.ExecuteScript();
+                EXPECT_EQ(engine.Statements().size(), 4u);
+                EXPECT_EQ(engine.Script().Text(), script);
+            }
+            EXPECT_EQ(refusals, (std::vector<std::string>{std::string("Exception: ") + operationName +
+                                                          " is not allowed while ExecuteScript runs"}));
+            EXPECT_EQ(recorder.events, (std::vector<std::string>{"done 0@1", "row ID=1", "done 1@2", "error 2@3",
+                                                                 "done 2@3", "done 3@4"}));
+            EXPECT_EQ(db.Values("select ID from T order by ID"), "1\n3\n");
+        }
     }
 }
 

@@ -295,6 +295,10 @@ TEST(RunFaults, ConnectionAndScriptFailures) {
         Lines expected;
     };
     const std::string veskrun = VESKRUN_BINARY;
+    // The ordinary user may not reach the build directory (a checkout in a
+    // private directory): that run is made from a copy in the test's own.
+    const auto ownCopy = dir.Path() / "veskrun";
+    std::filesystem::copy_file(veskrun, ownCopy);
     const std::string wrongPassword = TestPassword() + "-wrong";
     const std::vector<Fault> faults = {
         {"wrong password over TCP",
@@ -319,7 +323,7 @@ TEST(RunFaults, ConnectionAndScriptFailures) {
         // Root reads any file, so the run is made as an ordinary user, over TCP.
         {"script without read permission",
          "/usr/sbin/runuser",
-         {"-u", "nobody", "--", veskrun, unreadable.string(), "-D" + server.Path(), "-U" + TestUser(), "-E"},
+         {"-u", "nobody", "--", ownCopy.string(), unreadable.string(), "-D" + server.Path(), "-U" + TestUser(), "-E"},
          {"Script: " + unreadable.string(), "EFOpenError: *"}},
     };
     int number = 0;
